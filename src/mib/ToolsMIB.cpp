@@ -1,0 +1,385 @@
+// The in-memory MIB model.
+#include "ToolsMIB.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString Comma = QStringLiteral(",");
+const QString Quote = QStringLiteral("\"");
+const QString Dot = QStringLiteral(".");
+const QString DeletedSuffix = QStringLiteral("-DELETED");
+
+} // namespace
+
+// ---- modules ----
+
+void TMibModule::Assign(const TMibModule& source)
+{
+    Name = source.Name;
+    DependsOn = source.DependsOn;
+    New = source.New;
+    Deleted = source.Deleted;
+}
+
+bool TMibModule::DependencyExists(const QString& moduleName) const
+{
+    return ListContains(DependsOn, moduleName, QLatin1Char(','));
+}
+
+void TMibModule::RegisterDependency(const QString& moduleName)
+{
+    if (!DependencyExists(moduleName))
+        DependsOn = AppendListItem(DependsOn, moduleName, Comma, Quote);
+}
+
+TMibModule* TMibModuleList::GetModule(const QString& name) const
+{
+    for (const auto& m : FItems)
+        if (!m->Deleted && m->Name == name)
+            return m.get();
+    return nullptr;
+}
+
+void TMibModuleList::GetDependencyList(const QString& name, QString& depList) const
+{
+    const TMibModule* m = GetModule(name);
+    if (!m)
+        throw Exception(QStringLiteral("Internal error. Unable to find module reference: %1").arg(name));
+    QString rest = m->DependsOn;
+    QString dep;
+    while (!rest.isEmpty()) {
+        CutToken(rest, Comma, true, dep);
+        if (dep == name || ListContains(depList, dep, QLatin1Char(',')))
+            continue;
+        depList = AppendListItem(depList, dep, Comma, Quote);
+        GetDependencyList(dep, depList);
+    }
+}
+
+QString TMibModuleList::GetDependantList(const QString& name) const
+{
+    QString result;
+    for (const auto& m : FItems) {
+        QString deps;
+        GetDependencyList(m->Name, deps);
+        if (ListContains(deps, name, QLatin1Char(',')))
+            result = AppendListItem(result, m->Name, Comma, Quote);
+    }
+    return result;
+}
+
+// ---- macros ----
+
+void TMibMacro::Assign(const TMibMacro& source)
+{
+    Name = source.Name;
+    ModuleName = source.ModuleName;
+    Deleted = source.Deleted;
+    New = source.New;
+}
+
+TMibMacro* TMibMacroList::GetMacroByName(const QString& name) const
+{
+    for (const auto& m : FItems)
+        if (m->Name == name)
+            return m.get();
+    return nullptr;
+}
+
+// ---- data types ----
+
+void TDataTypeAssignment::Assign(const TDataTypeAssignment& source)
+{
+    *this = source;
+}
+
+void TDataTypes::AddPredefined()
+{
+    for (const char* name : {"INTEGER", "SEQUENCE", "CHOICE", "OCTET STRING", "BITS"}) {
+        TDataTypeAssignment* t = Add();
+        t->BasicName = QString::fromLatin1(name);
+        t->Assignment = t->BasicName;
+    }
+}
+
+void TDataTypes::Clear()
+{
+    TItemCollection::Clear();
+    ResetIndex();
+    AddPredefined();
+}
+
+void TDataTypes::Delete(int index)
+{
+    TItemCollection::Delete(index);
+    ResetIndex();
+}
+
+void TDataTypes::Assign(const TDataTypes& source)
+{
+    AssignItems(source);
+    ResetIndex();
+}
+
+void TDataTypes::ResetIndex() const
+{
+    FAnyIndex.clear();
+    FBasicIndex.clear();
+    FIndexed = 0;
+}
+
+void TDataTypes::UpdateIndex() const
+{
+    // Entries only ever get appended between resets, so the first entry of a name keeps its index.
+    for (; FIndexed < Count(); ++FIndexed) {
+        const TDataTypeAssignment* t = Items(FIndexed);
+        if (!FBasicIndex.contains(t->BasicName))
+            FBasicIndex.insert(t->BasicName, FIndexed);
+        if (!FAnyIndex.contains(t->BasicName))
+            FAnyIndex.insert(t->BasicName, FIndexed);
+        if (!FAnyIndex.contains(t->Assignment))
+            FAnyIndex.insert(t->Assignment, FIndexed);
+    }
+}
+
+int TDataTypes::FirstMatch(const QString& name) const
+{
+    UpdateIndex();
+    return FAnyIndex.value(name, -1);
+}
+
+int TDataTypes::FirstBasicMatch(const QString& name) const
+{
+    UpdateIndex();
+    return FBasicIndex.value(name, -1);
+}
+
+bool TDataTypes::KnownDataType(const QString& dataTypeName) const
+{
+    return FirstMatch(dataTypeName) >= 0;
+}
+
+bool TDataTypes::IsBasicDataType(const QString& dataTypeName) const
+{
+    return FirstBasicMatch(dataTypeName) >= 0;
+}
+
+QString TDataTypes::GetBasicDataType(const QString& dataTypeName) const
+{
+    // The entry that names the next link also matches that link by its BasicName, so each step lands on an
+    // entry no later than the one before; a step that lands on the same entry ends the chain. Cycles of
+    // assignments therefore end too: the first name of a cycle that was used as a base resolves to itself.
+    QString name = dataTypeName;
+    for (;;) {
+        const int i = FirstMatch(name);
+        if (i < 0 || Items(i)->BasicName == name)
+            return name;
+        name = Items(i)->BasicName;
+    }
+}
+
+// ---- nodes ----
+
+void TMibNode::CheckFields() const
+{
+    struct Field {
+        const char* Label;
+        const QString* Value;
+        int Limit;
+    };
+    const Field fields[] = {{"OID", &OID, 1024},          {"ParentID", &ParentID, 1024}, {"Name", &Name, 256},
+                            {"Desc", &Desc, 10240},        {"Syntax", &Syntax, 10240},    {"Access", &Access, 32},
+                            {"Status", &Status, 32},       {"MIBName", &MIBName, 10240},  {"DefVal", &DefVal, 256},
+                            {"Indexes", &Indexes, 512},    {"ModuleName", &ModuleName, 128}};
+    for (const Field& f : fields) {
+        if (f.Value->size() >= f.Limit)
+            throw EInvalidMibField(QStringLiteral("Invalid field found in [%1] %2 (%3). \r\nField: %4 \r\nValue: %5")
+                                       .arg(ModuleName, Name, OID, QString::fromLatin1(f.Label), *f.Value));
+    }
+}
+
+TMibNodes::TMibNodes()
+{
+    AddPredefined();
+}
+
+TMibNodes::~TMibNodes() = default;
+
+size_t TMibNodes::LowerBound(QStringView key, bool& found) const
+{
+    size_t lo = 0;
+    size_t hi = FEntries.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (CompareText(FEntries[mid].Key, key) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    found = lo < FEntries.size() && CompareText(FEntries[lo].Key, key) == 0;
+    return lo;
+}
+
+TMibNode* TMibNodes::AddNode(const QString& oid)
+{
+    size_t pos;
+    if (FEntries.empty() || CompareText(FEntries.back().Key, oid) < 0) {
+        pos = FEntries.size(); // loads and copies arrive in key order
+    } else {
+        bool found;
+        pos = LowerBound(oid, found);
+        if (found)
+            throw Exception(QStringLiteral("String list does not allow duplicates"));
+    }
+    auto node = std::make_unique<TMibNode>();
+    node->OID = oid;
+    TMibNode* result = node.get();
+    FEntries.insert(FEntries.begin() + std::ptrdiff_t(pos), TEntry{oid, std::move(node)});
+    ++MaxID;
+    result->ID = MaxID;
+    ++FStamp;
+    return result;
+}
+
+void TMibNodes::AddPredefined()
+{
+    TMibNode* iso = AddNode(QStringLiteral("1"));
+    iso->Name = QStringLiteral("iso");
+    iso->ParentID = QStringLiteral("none");
+    iso->NodeType = ntUnknown;
+    iso->IsPredefined = true;
+
+    TMibNode* zero = AddNode(QStringLiteral("0"));
+    zero->Name = QStringLiteral("0");
+    zero->ParentID = QStringLiteral("none");
+    zero->NodeType = ntNull;
+    zero->IsPredefined = true;
+}
+
+void TMibNodes::Clear()
+{
+    FEntries.clear();
+    Macros.Clear();
+    DataTypes.Clear();
+    ++FStamp;
+}
+
+void TMibNodes::Assign(const TMibNodes& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    Macros.Assign(source.Macros);
+    DataTypes.Assign(source.DataTypes);
+    Modules.Assign(source.Modules);
+    MaxID = source.MaxID;
+    FEntries.reserve(source.FEntries.size());
+    for (const TEntry& e : source.FEntries) {
+        auto node = std::make_unique<TMibNode>(*e.Node);
+        FEntries.push_back(TEntry{e.Key, std::move(node)});
+        ++MaxID; // as AddNode would; the copied node keeps its own ID
+    }
+    ++FStamp;
+}
+
+int TMibNodes::IndexOf(const QString& key) const
+{
+    bool found;
+    const size_t pos = LowerBound(key, found);
+    return found ? int(pos) : -1;
+}
+
+void TMibNodes::Delete(int index)
+{
+    FEntries.erase(FEntries.begin() + index);
+    ++FStamp;
+}
+
+TMibNode* TMibNodes::GetNodeByOID(const QString& oid) const
+{
+    bool found;
+    const size_t pos = LowerBound(oid, found);
+    if (!found)
+        return nullptr;
+    TMibNode* node = FEntries[pos].Node.get();
+    return node->Deleted ? nullptr : node;
+}
+
+TMibNode* TMibNodes::GetNodeByName(const QString& nodeName) const
+{
+    for (const TEntry& e : FEntries)
+        if (!e.Node->Deleted && e.Node->Name == nodeName)
+            return e.Node.get();
+    return nullptr;
+}
+
+QString TMibNodes::OID2MIB(const QString& oid) const
+{
+    QString rest = oid;
+    QString prefix;
+    QString names;
+    QString arc;
+    while (!rest.isEmpty()) {
+        CutToken(rest, Dot, true, arc);
+        prefix = AppendListItem(prefix, arc, Dot, Quote);
+        if (const TMibNode* node = GetNodeByOID(prefix))
+            names = AppendListItem(names, node->Name, Dot, Quote);
+        else if (rest.isEmpty())
+            names = AppendListItem(names, arc, Dot, Quote);
+        else
+            throw EMibNodeNotFound(QStringLiteral("Unable to convert OID to MIB name: %1").arg(oid));
+    }
+    return names;
+}
+
+QString TMibNodes::OID2MIBSafe(const QString& oid) const
+{
+    try {
+        return OID2MIB(oid);
+    } catch (const Exception&) {
+        return oid;
+    }
+}
+
+void TMibNodes::UnloadModule(const QString& moduleName)
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TMibNode* node = Nodes(i);
+        if (node->ModuleName != moduleName)
+            continue;
+        node->Deleted = true;
+        std::unique_ptr<TMibNode> old = std::move(FEntries[size_t(i)].Node);
+        Delete(i);
+        if (old->New)
+            continue;
+        // The stored row is deleted later by its plain OID; the key is freed so the module can be loaded again.
+        TMibNode* kept = AddNode(old->OID + DeletedSuffix);
+        kept->Assign(*old);
+    }
+    for (int i = Modules.Count() - 1; i >= 0; --i) {
+        TMibModule* m = Modules.Items(i);
+        if (m->Name != moduleName)
+            continue;
+        m->Deleted = true;
+        if (m->New)
+            Modules.Delete(i);
+        break;
+    }
+    for (int i = Macros.Count() - 1; i >= 0; --i) {
+        TMibMacro* m = Macros.Items(i);
+        if (m->ModuleName != moduleName)
+            continue;
+        m->Deleted = true;
+        if (m->New)
+            Macros.Delete(i);
+    }
+    for (int i = DataTypes.Count() - 1; i >= 0; --i) {
+        TDataTypeAssignment* t = DataTypes.Items(i);
+        if (t->ModuleName != moduleName)
+            continue;
+        t->Deleted = true;
+        if (t->New)
+            DataTypes.Delete(i);
+    }
+}

@@ -1,0 +1,174 @@
+// The in-memory MIB model: the object tree as a flat OID-keyed collection, plus modules, data types and macros.
+#pragma once
+
+#include "ItemCollection.h"
+#include "ToolsUtils.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class EInvalidMibField : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EMibNodeNotFound : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum TNodeType { ntUnknown = 0, ntNull = 1, ntObjectType = 2, ntTrap = 3 };
+enum TDataType { dtUnknown = 0, dtSequence = 1 };
+
+class TMibModule {
+public:
+    QString Name;
+    QString DependsOn;
+    bool New = false;
+    bool Deleted = false;
+
+    void Assign(const TMibModule& source);
+    bool DependencyExists(const QString& moduleName) const;
+    void RegisterDependency(const QString& moduleName);
+};
+
+class TMibModuleList : public TItemCollection<TMibModule> {
+public:
+    void Assign(const TMibModuleList& source) { AssignItems(source); }
+    TMibModule* GetModule(const QString& name) const;
+    bool ModuleExists(const QString& name) const { return GetModule(name) != nullptr; }
+    void GetDependencyList(const QString& name, QString& depList) const;
+    QString GetDependantList(const QString& name) const;
+};
+
+class TMibMacro {
+public:
+    QString Name;
+    QString ModuleName;
+    bool Deleted = false;
+    bool New = false;
+
+    void Assign(const TMibMacro& source);
+};
+
+class TMibMacroList : public TItemCollection<TMibMacro> {
+public:
+    void Assign(const TMibMacroList& source) { AssignItems(source); }
+    TMibMacro* GetMacroByName(const QString& name) const;
+    bool MacroExists(const QString& name) const { return GetMacroByName(name) != nullptr; }
+};
+
+class TDataTypeAssignment {
+public:
+    QString BasicName;
+    QString Assignment;
+    QString ModuleName;
+    bool IsPredefined = false;
+    bool New = false;
+    bool Deleted = false;
+
+    void Assign(const TDataTypeAssignment& source);
+};
+
+// Look-ups keep a name index over the entries; entries appended after the last look-up are indexed lazily,
+// so an entry's names must be filled before the next look-up and not changed afterwards.
+class TDataTypes : public TItemCollection<TDataTypeAssignment> {
+public:
+    TDataTypes() { AddPredefined(); }
+
+    void AddPredefined();
+    void Clear();
+    void Delete(int index);
+    void Assign(const TDataTypes& source);
+    bool KnownDataType(const QString& dataTypeName) const;
+    bool IsBasicDataType(const QString& dataTypeName) const;
+    QString GetBasicDataType(const QString& dataTypeName) const;
+
+private:
+    // Index of the first entry whose BasicName or Assignment is the name, or -1.
+    int FirstMatch(const QString& name) const;
+    int FirstBasicMatch(const QString& name) const;
+    void UpdateIndex() const;
+    void ResetIndex() const;
+
+    mutable QHash<QString, int> FAnyIndex;
+    mutable QHash<QString, int> FBasicIndex;
+    mutable int FIndexed = 0;
+};
+
+class TMibNode {
+public:
+    qint32 ID = 0;
+    QString OID;
+    QString ParentID;
+    QString Name;
+    QString Desc;
+    QString Syntax;
+    QString Access;
+    QString Status;
+    QString MIBName;
+    QString DefVal;
+    QString Indexes;
+    QString ModuleName;
+    TNodeType NodeType = ntUnknown;
+    TDataType DataType = dtUnknown;
+    bool IsPredefined = false;
+    bool New = false;
+    bool Changed = false;
+    bool Deleted = false;
+
+    void Assign(const TMibNode& source) { *this = source; }
+    void CheckFields() const;
+};
+
+// The whole model: nodes kept under unique keys in case-insensitive order, looked up by binary search.
+class TMibNodes {
+public:
+    TMibNodes();
+    ~TMibNodes();
+    TMibNodes(const TMibNodes&) = delete;
+    TMibNodes& operator=(const TMibNodes&) = delete;
+
+    TMibMacroList Macros;
+    TDataTypes DataTypes;
+    TMibModuleList Modules;
+    qint32 MaxID = -2;
+
+    TMibNode* AddNode(const QString& oid);
+    void AddPredefined();
+    void Clear();
+    void Assign(const TMibNodes& source);
+
+    int Count() const { return int(FEntries.size()); }
+    TMibNode* Nodes(int index) const { return FEntries[size_t(index)].Node.get(); }
+    const QString& Keys(int index) const { return FEntries[size_t(index)].Key; }
+    // Position of the key, or -1.
+    int IndexOf(const QString& key) const;
+    // Removes the key at index and frees its node.
+    void Delete(int index);
+
+    TMibNode* GetNodeByOID(const QString& oid) const;
+    TMibNode* GetNodeByName(const QString& nodeName) const;
+    QString OID2MIB(const QString& oid) const;
+    QString OID2MIBSafe(const QString& oid) const;
+    bool MacroRegistered(const QString& macroName) const { return Macros.MacroExists(macroName); }
+    bool DataTypeRegistered(const QString& name) const { return DataTypes.KnownDataType(name); }
+    bool ModuleLoaded(const QString& moduleName) const { return Modules.ModuleExists(moduleName); }
+    void UnloadModule(const QString& moduleName);
+
+    // Rises with every change of the key list, so a caller can tell whether an index it keeps is still valid.
+    quint64 Stamp() const { return FStamp; }
+
+private:
+    struct TEntry {
+        QString Key;
+        std::unique_ptr<TMibNode> Node;
+    };
+    // Position where key is or would be inserted; found tells which.
+    size_t LowerBound(QStringView key, bool& found) const;
+
+    std::vector<TEntry> FEntries;
+    quint64 FStamp = 0;
+};

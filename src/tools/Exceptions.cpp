@@ -1,0 +1,2 @@
+// Anchors the general error class in the tools library.
+#include "Exceptions.h"
