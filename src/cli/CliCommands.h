@@ -7,3 +7,5 @@
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);
 void WriteOut(const QByteArray& bytes);
+
+int RunMibCommand(const QStringList& args);

@@ -32,6 +32,7 @@ struct TCommand {
 const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {
+        {"mib", "mib [--sort] [--dump] FILE...", RunMibCommand},
     };
     return commands;
 }

@@ -7,8 +7,13 @@ namespace {
 
 const QString Comma = QStringLiteral(",");
 const QString Quote = QStringLiteral("\"");
-const QString Dot = QStringLiteral(".");
 const QString DeletedSuffix = QStringLiteral("-DELETED");
+
+quint64 NextStamp()
+{
+    static quint64 stamp = 0;
+    return ++stamp;
+}
 
 } // namespace
 
@@ -199,7 +204,7 @@ void TMibNode::CheckFields() const
     }
 }
 
-TMibNodes::TMibNodes()
+TMibNodes::TMibNodes() : FStamp(NextStamp())
 {
     AddPredefined();
 }
@@ -221,24 +226,41 @@ size_t TMibNodes::LowerBound(QStringView key, bool& found) const
     return lo;
 }
 
+void TMibNodes::Touch()
+{
+    FStamp = NextStamp();
+}
+
+void TMibNodes::Settle() const
+{
+    if (FPending.empty())
+        return;
+    auto less = [](const TEntry& a, const TEntry& b) { return CompareText(a.Key, b.Key) < 0; };
+    std::sort(FPending.begin(), FPending.end(), less);
+    std::vector<TEntry> merged;
+    merged.reserve(FEntries.size() + FPending.size());
+    std::merge(std::make_move_iterator(FEntries.begin()), std::make_move_iterator(FEntries.end()),
+               std::make_move_iterator(FPending.begin()), std::make_move_iterator(FPending.end()),
+               std::back_inserter(merged), less);
+    FEntries.swap(merged);
+    FPending.clear();
+}
+
 TMibNode* TMibNodes::AddNode(const QString& oid)
 {
-    size_t pos;
-    if (FEntries.empty() || CompareText(FEntries.back().Key, oid) < 0) {
-        pos = FEntries.size(); // loads and copies arrive in key order
-    } else {
-        bool found;
-        pos = LowerBound(oid, found);
-        if (found)
-            throw Exception(QStringLiteral("String list does not allow duplicates"));
-    }
+    if (FIndex.Contains(oid))
+        throw Exception(QStringLiteral("String list does not allow duplicates"));
     auto node = std::make_unique<TMibNode>();
     node->OID = oid;
     TMibNode* result = node.get();
-    FEntries.insert(FEntries.begin() + std::ptrdiff_t(pos), TEntry{oid, std::move(node)});
+    // Loads and copies arrive in key order and extend the ordered list at its end.
+    std::vector<TEntry>& list =
+        FPending.empty() && (FEntries.empty() || CompareText(FEntries.back().Key, oid) < 0) ? FEntries : FPending;
+    list.push_back(TEntry{oid, std::move(node)});
+    FIndex.Insert(list.back().Key, result);
     ++MaxID;
     result->ID = MaxID;
-    ++FStamp;
+    Touch();
     return result;
 }
 
@@ -260,9 +282,11 @@ void TMibNodes::AddPredefined()
 void TMibNodes::Clear()
 {
     FEntries.clear();
+    FPending.clear();
+    FIndex.Clear();
     Macros.Clear();
     DataTypes.Clear();
-    ++FStamp;
+    Touch();
 }
 
 void TMibNodes::Assign(const TMibNodes& source)
@@ -270,21 +294,28 @@ void TMibNodes::Assign(const TMibNodes& source)
     if (&source == this)
         return;
     Clear();
+    source.Settle();
     Macros.Assign(source.Macros);
     DataTypes.Assign(source.DataTypes);
     Modules.Assign(source.Modules);
     MaxID = source.MaxID;
     FEntries.reserve(source.FEntries.size());
+    FIndex.Reserve(source.FEntries.size());
     for (const TEntry& e : source.FEntries) {
         auto node = std::make_unique<TMibNode>(*e.Node);
+        TMibNode* copy = node.get();
         FEntries.push_back(TEntry{e.Key, std::move(node)});
+        FIndex.Insert(FEntries.back().Key, copy);
         ++MaxID; // as AddNode would; the copied node keeps its own ID
     }
-    ++FStamp;
+    Touch();
 }
 
 int TMibNodes::IndexOf(const QString& key) const
 {
+    if (!ContainsKey(key))
+        return -1;
+    Settle();
     bool found;
     const size_t pos = LowerBound(key, found);
     return found ? int(pos) : -1;
@@ -292,22 +323,21 @@ int TMibNodes::IndexOf(const QString& key) const
 
 void TMibNodes::Delete(int index)
 {
+    Settle();
+    FIndex.Remove(FEntries[size_t(index)].Key);
     FEntries.erase(FEntries.begin() + index);
-    ++FStamp;
+    Touch();
 }
 
 TMibNode* TMibNodes::GetNodeByOID(const QString& oid) const
 {
-    bool found;
-    const size_t pos = LowerBound(oid, found);
-    if (!found)
-        return nullptr;
-    TMibNode* node = FEntries[pos].Node.get();
-    return node->Deleted ? nullptr : node;
+    TMibNode* node = FIndex.Find(oid);
+    return node && !node->Deleted ? node : nullptr;
 }
 
 TMibNode* TMibNodes::GetNodeByName(const QString& nodeName) const
 {
+    Settle();
     for (const TEntry& e : FEntries)
         if (!e.Node->Deleted && e.Node->Name == nodeName)
             return e.Node.get();
@@ -316,21 +346,10 @@ TMibNode* TMibNodes::GetNodeByName(const QString& nodeName) const
 
 QString TMibNodes::OID2MIB(const QString& oid) const
 {
-    QString rest = oid;
-    QString prefix;
-    QString names;
-    QString arc;
-    while (!rest.isEmpty()) {
-        CutToken(rest, Dot, true, arc);
-        prefix = AppendListItem(prefix, arc, Dot, Quote);
-        if (const TMibNode* node = GetNodeByOID(prefix))
-            names = AppendListItem(names, node->Name, Dot, Quote);
-        else if (rest.isEmpty())
-            names = AppendListItem(names, arc, Dot, Quote);
-        else
-            throw EMibNodeNotFound(QStringLiteral("Unable to convert OID to MIB name: %1").arg(oid));
-    }
-    return names;
+    return BuildMibName(oid, [this](QStringView prefix, size_t hash) -> const TMibNode* {
+        const TMibNode* node = FIndex.Find(prefix, hash);
+        return node && !node->Deleted ? node : nullptr;
+    });
 }
 
 QString TMibNodes::OID2MIBSafe(const QString& oid) const
@@ -344,6 +363,7 @@ QString TMibNodes::OID2MIBSafe(const QString& oid) const
 
 void TMibNodes::UnloadModule(const QString& moduleName)
 {
+    Settle();
     for (int i = Count() - 1; i >= 0; --i) {
         TMibNode* node = Nodes(i);
         if (node->ModuleName != moduleName)

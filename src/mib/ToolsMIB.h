@@ -2,9 +2,11 @@
 #pragma once
 
 #include "ItemCollection.h"
+#include "KeyIndex.h"
 #include "ToolsUtils.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -123,7 +125,15 @@ public:
     void CheckFields() const;
 };
 
-// The whole model: nodes kept under unique keys in case-insensitive order, looked up by binary search.
+class TMibNode;
+
+// The dotted path of names for oid: each prefix that lookup(prefix) finds gives its node's name; only the last
+// arc may lack a node and then stands as it is. Items with a space are quoted, as comma lists quote them.
+// lookup(prefix, hash) gets the prefix text and its TKeyIndex hash.
+template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup);
+
+// The whole model: nodes kept under unique keys in case-insensitive order; a hash of the keys answers the
+// look-ups by OID, the ordered list gives positions and iteration in key order.
 class TMibNodes {
 public:
     TMibNodes();
@@ -141,11 +151,22 @@ public:
     void Clear();
     void Assign(const TMibNodes& source);
 
-    int Count() const { return int(FEntries.size()); }
-    TMibNode* Nodes(int index) const { return FEntries[size_t(index)].Node.get(); }
-    const QString& Keys(int index) const { return FEntries[size_t(index)].Key; }
+    int Count() const { return int(FEntries.size() + FPending.size()); }
+    TMibNode* Nodes(int index) const
+    {
+        Settle();
+        return FEntries[size_t(index)].Node.get();
+    }
+    const QString& Keys(int index) const
+    {
+        Settle();
+        return FEntries[size_t(index)].Key;
+    }
     // Position of the key, or -1.
     int IndexOf(const QString& key) const;
+    bool ContainsKey(QStringView key) const { return FIndex.Contains(key); }
+    // The node under key, deleted or not, looked up with a hash made by TKeyIndex::Hash.
+    TMibNode* FindKey(QStringView key, size_t hash) const { return FIndex.Find(key, hash); }
     // Removes the key at index and frees its node.
     void Delete(int index);
 
@@ -158,7 +179,8 @@ public:
     bool ModuleLoaded(const QString& moduleName) const { return Modules.ModuleExists(moduleName); }
     void UnloadModule(const QString& moduleName);
 
-    // Rises with every change of the key list, so a caller can tell whether an index it keeps is still valid.
+    // Changes with every change of the key list and is never reused by another model, so a caller can tell
+    // whether an index it keeps over this model is still valid.
     quint64 Stamp() const { return FStamp; }
 
 private:
@@ -168,7 +190,56 @@ private:
     };
     // Position where key is or would be inserted; found tells which.
     size_t LowerBound(QStringView key, bool& found) const;
+    // Sorts the nodes added out of order into the ordered list; positions are valid only after it.
+    void Settle() const;
+    void Touch();
 
-    std::vector<TEntry> FEntries;
+    // The ordered list, and the nodes added since the last positional access that did not extend it at its
+    // end: a reader adds thousands of nodes all over the tree, and one merge is cheaper than thousands of
+    // insertions in the middle.
+    mutable std::vector<TEntry> FEntries;
+    mutable std::vector<TEntry> FPending;
+    TKeyIndex FIndex;
     quint64 FStamp = 0;
 };
+
+template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup)
+{
+    using TBuffer = QVarLengthArray<char16_t, 256>;
+    auto append = [](TBuffer& list, const char16_t* item, qsizetype size) {
+        bool space = false;
+        for (qsizetype i = 0; i < size; ++i)
+            space = space || item[i] == u' ';
+        if (!list.isEmpty())
+            list.append(u'.');
+        if (space)
+            list.append(u'"');
+        list.append(item, size);
+        if (space)
+            list.append(u'"');
+    };
+    TBuffer prefix;
+    TBuffer names;
+    size_t hash = TKeyIndex::Seed;
+    const char16_t* const text = reinterpret_cast<const char16_t*>(oid.constData());
+    const qsizetype size = oid.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && text[end] != u'.')
+            ++end;
+        const char16_t* const arc = text + pos;
+        const qsizetype arcSize = end - pos;
+        pos = end < size ? end + 1 : size;
+        const qsizetype grown = prefix.size();
+        append(prefix, arc, arcSize);
+        hash = TKeyIndex::Hash(QStringView(prefix.constData() + grown, prefix.size() - grown), hash);
+        if (const TMibNode* node = lookup(QStringView(prefix.constData(), prefix.size()), hash))
+            append(names, reinterpret_cast<const char16_t*>(node->Name.constData()), node->Name.size());
+        else if (pos >= size)
+            append(names, arc, arcSize);
+        else
+            throw EMibNodeNotFound(QStringLiteral("Unable to convert OID to MIB name: %1").arg(oid));
+    }
+    return QString(reinterpret_cast<const QChar*>(names.constData()), names.size());
+}

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstring>
 
 namespace {
 
@@ -78,9 +79,24 @@ bool SameText(QStringView a, QStringView b)
 int CompareText(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = UpCaseAscii(a[i].unicode());
-        const char16_t cb = UpCaseAscii(b[i].unicode());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    qsizetype i = 0;
+    // Skip the common start four code units at a time; keys that share long OID prefixes meet here often.
+    for (; i + 4 <= n; i += 4) {
+        quint64 wa;
+        quint64 wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (wa != wb)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (pa[i] == pb[i])
+            continue;
+        // Texts equal so far stay equal when folded, so only a difference needs folding.
+        const char16_t ca = UpCaseAscii(pa[i]);
+        const char16_t cb = UpCaseAscii(pb[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -94,7 +110,10 @@ qsizetype FindText(QStringView hay, QStringView needle, bool caseSensitive, qsiz
     const qsizetype n = needle.size();
     if (n == 0 || from < 0 || hay.size() - from < n)
         return -1;
-    if (caseSensitive)
+    bool hasLetter = false;
+    for (const QChar c : needle)
+        hasLetter = hasLetter || UpCaseAscii(c.unicode()) != c.unicode() || (c >= u'A' && c <= u'Z');
+    if (caseSensitive || !hasLetter)
         return hay.indexOf(needle, from, Qt::CaseSensitive);
     const char16_t first = UpCaseAscii(needle[0].unicode());
     const qsizetype last = hay.size() - n;
