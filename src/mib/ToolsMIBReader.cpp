@@ -99,6 +99,17 @@ bool ReadModuleImports(const QString& text, QString& moduleName, QStringList& im
     return true;
 }
 
+const QStringList& BasicMibFileNames()
+{
+    static const QStringList names = {
+        QStringLiteral("SNMPv2-SMI"),    QStringLiteral("SNMPv2-TC"),      QStringLiteral("SNMPv2-TM"),
+        QStringLiteral("SNMPv2-CONF"),   QStringLiteral("SNMPv2-MIB"),     QStringLiteral("RFC1155-SMI"),
+        QStringLiteral("RFC-1212"),      QStringLiteral("RFC1213-MIB"),    QStringLiteral("SNMP-FRAMEWORK-MIB.mib"),
+        QStringLiteral("IANAifType-MIB"), QStringLiteral("if-mib"),        QStringLiteral("HOST-RESOURCES-MIB"),
+        QStringLiteral("NETWORK-SERVICES-MIB")};
+    return names;
+}
+
 QStringList SortMibFilesByImports(const QStringList& files)
 {
     const int n = int(files.size());

@@ -70,6 +70,9 @@ private:
 // false when the text has no "DEFINITIONS ::= BEGIN" header.
 bool ReadModuleImports(const QString& text, QString& moduleName, QStringList& imports);
 
+// The basic MIB set that "Load basic MIBs" reads from the mibs folder beside the program, in reading order.
+const QStringList& BasicMibFileNames();
+
 // Files in an order where a module comes after the modules it imports from, as far as they are among the
 // files; the others, unreadable files and cycles keep their given relative order.
 QStringList SortMibFilesByImports(const QStringList& files);
