@@ -9,3 +9,4 @@ void PrintErr(const QString& text);
 void WriteOut(const QByteArray& bytes);
 
 int RunMibCommand(const QStringList& args);
+int RunSecretCommand(const QStringList& args);

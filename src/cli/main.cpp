@@ -33,6 +33,7 @@ const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {
         {"mib", "mib [--sort] [--dump] FILE...", RunMibCommand},
+        {"secret", "secret encrypt|decrypt TEXT", RunSecretCommand},
     };
     return commands;
 }
