@@ -9,4 +9,8 @@ void PrintErr(const QString& text);
 void WriteOut(const QByteArray& bytes);
 
 int RunMibCommand(const QStringList& args);
+int RunSnmpGetCommand(const QStringList& args);
+int RunSnmpNextCommand(const QStringList& args);
+int RunSnmpBulkCommand(const QStringList& args);
+int RunSnmpTableCommand(const QStringList& args);
 int RunSecretCommand(const QStringList& args);

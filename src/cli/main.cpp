@@ -33,6 +33,10 @@ const std::vector<TCommand>& Commands()
 {
     static const std::vector<TCommand> commands = {
         {"mib", "mib [--sort] [--dump] FILE...", RunMibCommand},
+        {"get", "get HOST OID [-p PORT] [-c COMMUNITY]", RunSnmpGetCommand},
+        {"next", "next HOST OID [-p PORT] [-c COMMUNITY]", RunSnmpNextCommand},
+        {"bulk", "bulk HOST OID [-p PORT] [-c COMMUNITY]", RunSnmpBulkCommand},
+        {"table", "table HOST OID [-p PORT] [-c COMMUNITY]", RunSnmpTableCommand},
         {"secret", "secret encrypt|decrypt TEXT", RunSecretCommand},
     };
     return commands;
