@@ -1,13 +1,30 @@
 // Vandrel DUD Avezuro: the program body.
-#include <QApplication>
-#include <QMainWindow>
+#include "DbManager.h"
+#include "MIBBrowserAboutUI.h"
+#include "MIBBrowserMainUI.h"
+#include "UiApplication.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vandrel DUD Avezuro 1.1"));
-    window.resize(794, 433);
-    window.show();
-    return app.exec();
+    TAvezuroApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vandrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vandrel Mib Browser"));
+    // Start-up of the units: the one database manager and the help file's path.
+    CreateDatabaseManager();
+    HelpFileName();
+    SetShellOpenHandler([](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); });
+
+    int result = 1;
+    {
+        TfrmMIBBrowserMainUI window;
+        if (window.Started()) {
+            window.show();
+            result = app.exec();
+        }
+    }
+    FreeDatabaseManager();
+    return result;
 }
