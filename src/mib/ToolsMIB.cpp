@@ -48,9 +48,17 @@ TMibModule* TMibModuleList::GetModule(const QString& name) const
 
 void TMibModuleList::GetDependencyList(const QString& name, QString& depList) const
 {
+    CollectDependencies(name, depList, true);
+}
+
+void TMibModuleList::CollectDependencies(const QString& name, QString& depList, bool raiseMissing) const
+{
     const TMibModule* m = GetModule(name);
-    if (!m)
+    if (!m) {
+        if (!raiseMissing)
+            return;
         throw Exception(QStringLiteral("Internal error. Unable to find module reference: %1").arg(name));
+    }
     QString rest = m->DependsOn;
     QString dep;
     while (!rest.isEmpty()) {
@@ -58,16 +66,20 @@ void TMibModuleList::GetDependencyList(const QString& name, QString& depList) co
         if (dep == name || ListContains(depList, dep, QLatin1Char(',')))
             continue;
         depList = AppendListItem(depList, dep, Comma, Quote);
-        GetDependencyList(dep, depList);
+        CollectDependencies(dep, depList, raiseMissing);
     }
 }
 
 QString TMibModuleList::GetDependantList(const QString& name) const
 {
+    // Only loaded modules depend on anything: an unloaded one, still listed until the store deletes it, is
+    // skipped, and an import of a module that is not loaded simply leads nowhere.
     QString result;
     for (const auto& m : FItems) {
+        if (m->Deleted)
+            continue;
         QString deps;
-        GetDependencyList(m->Name, deps);
+        CollectDependencies(m->Name, deps, false);
         if (ListContains(deps, name, QLatin1Char(',')))
             result = AppendListItem(result, m->Name, Comma, Quote);
     }

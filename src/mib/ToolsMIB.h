@@ -41,8 +41,13 @@ public:
     void Assign(const TMibModuleList& source) { AssignItems(source); }
     TMibModule* GetModule(const QString& name) const;
     bool ModuleExists(const QString& name) const { return GetModule(name) != nullptr; }
+    // Raises for a module (or a module it imports from) that is not loaded.
     void GetDependencyList(const QString& name, QString& depList) const;
+    // The loaded modules that depend on name, directly or through others.
     QString GetDependantList(const QString& name) const;
+
+private:
+    void CollectDependencies(const QString& name, QString& depList, bool raiseMissing) const;
 };
 
 class TMibMacro {

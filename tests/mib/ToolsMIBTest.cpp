@@ -325,15 +325,32 @@ TEST_F(DependencyTest, CyclesEnd)
     EXPECT_EQ(deps, QStringLiteral("IF-MIB,SNMPv2-TC,SNMPv2-SMI"));
 }
 
-TEST_F(DependencyTest, MissingModuleRaises)
+TEST_F(DependencyTest, DependencyListRaisesForAModuleNotLoaded)
 {
     AddModule("BROKEN", "NOT-LOADED");
+    QString deps;
     try {
-        Modules.GetDependantList(QStringLiteral("SNMPv2-SMI"));
+        Modules.GetDependencyList(QStringLiteral("BROKEN"), deps);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Internal error. Unable to find module reference: NOT-LOADED"));
     }
+}
+
+TEST_F(DependencyTest, DependantsIgnoreImportsOfModulesNotLoaded)
+{
+    AddModule("BROKEN", "NOT-LOADED,SNMPv2-TC");
+    EXPECT_EQ(Modules.GetDependantList(QStringLiteral("SNMPv2-SMI")), QStringLiteral("SNMPv2-TC,IF-MIB,BROKEN"));
+    EXPECT_EQ(Modules.GetDependantList(QStringLiteral("NOT-LOADED")), QStringLiteral("BROKEN"));
+}
+
+TEST_F(DependencyTest, UnloadedModulesAreNobodysDependants)
+{
+    // An unloaded module stays in the list, marked, until the store deletes it.
+    Modules.Items(2)->Deleted = true; // IF-MIB
+    EXPECT_EQ(Modules.GetDependantList(QStringLiteral("SNMPv2-SMI")), QStringLiteral("SNMPv2-TC"));
+    Modules.Items(1)->Deleted = true; // SNMPv2-TC, which IF-MIB imported from
+    EXPECT_EQ(Modules.GetDependantList(QStringLiteral("SNMPv2-SMI")), QString());
 }
 
 TEST(ModuleTest, RegisterDependencyOnceIgnoringCase)
