@@ -47,9 +47,10 @@ void BM_CorpusSorted(benchmark::State& state)
     for (auto _ : state) {
         TMibNodes nodes;
         TMibReader reader;
-        for (const QString& file : SortMibFilesByImports(files)) {
+        QHash<QString, QString> texts;
+        for (const QString& file : SortMibFilesByImports(files, &texts)) {
             try {
-                reader.LoadMibFile(file, nodes);
+                reader.LoadMibText(texts.value(file), file, nodes);
             } catch (const Exception&) {
             }
         }

@@ -3,6 +3,7 @@
 #include "ToolsMIBReader.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 
 namespace {
 
@@ -59,19 +60,27 @@ int RunMibCommand(const QStringList& args)
         PrintErr(QStringLiteral("usage: avezuro-cli mib [--sort] [--dump] FILE...\n"));
         return 2;
     }
+    QElapsedTimer timer;
+    timer.start();
+    qint64 nanoseconds = 0;
+    QHash<QString, QString> texts;
     if (sort)
-        files = SortMibFilesByImports(files);
+        files = SortMibFilesByImports(files, &texts);
+    nanoseconds += timer.nsecsElapsed();
 
     TMibReader reader;
     TMibNodes nodes;
     bool raised = false;
-    qint64 nanoseconds = 0;
     for (const QString& file : files) {
         const qsizetype reported = reader.ParseErrors.size();
-        QElapsedTimer timer;
         timer.start();
         try {
-            reader.LoadMibFile(file, nodes);
+            // The sort has read the file already; read again what it could not read, for the error.
+            const auto text = texts.constFind(file);
+            if (text != texts.cend())
+                reader.LoadMibText(*text, file, nodes);
+            else
+                reader.LoadMibFile(file, nodes);
         } catch (const Exception& e) {
             nanoseconds += timer.nsecsElapsed();
             for (qsizetype i = reported; i < reader.ParseErrors.size(); ++i)

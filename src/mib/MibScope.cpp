@@ -8,6 +8,7 @@ TMibScope::TMibScope()
 
 void TMibScope::Invalidate()
 {
+    FPaths.clear();
     FIndexedModel = nullptr;
     FModelNames.clear();
 }
@@ -15,6 +16,7 @@ void TMibScope::Invalidate()
 void TMibScope::Reset(TMibNodes& nodes)
 {
     FModel = &nodes;
+    FPaths.clear();
     FOwn.Clear();
     FOwnNames.clear();
     // A full copy would continue the copied model's serial numbers after one step per copied node.
@@ -86,6 +88,34 @@ QString TMibScope::OID2MIB(const QString& oid, const TMibNode& node) const
     });
 }
 
+QString TMibScope::OID2MIB(const QString& oid, const TMibNode& node, const QString& parentOid)
+{
+    // The parent's arcs must stand in the OID as they stand in the prefix text: no blank (quoted), no empty arc.
+    const qsizetype n = parentOid.size();
+    bool plainParent = n > 0 && oid.size() > n && oid[n] == QLatin1Char('.');
+    for (qsizetype i = 0; plainParent && i < n; ++i) {
+        const QChar c = parentOid[i];
+        plainParent = c != QLatin1Char(' ') && c == oid[i] &&
+                      (c != QLatin1Char('.') || (i > 0 && i + 1 < n && parentOid[i + 1] != QLatin1Char('.')));
+    }
+    if (!plainParent)
+        return OID2MIB(oid, node);
+    auto lookup = [&](QStringView prefix, size_t hash) -> const TMibNode* {
+        return SameText(prefix, node.OID) ? &node : Find(prefix, hash);
+    };
+    auto cached = FPaths.constFind(parentOid);
+    if (cached == FPaths.cend()) {
+        TMibNamePath path;
+        ContinueMibName(parentOid, 0, path, lookup);
+        if (!path.AllFound)
+            return OID2MIB(oid, node);
+        cached = FPaths.insert(parentOid, path);
+    }
+    TMibNamePath path = *cached;
+    ContinueMibName(oid, parentOid.size() + 1, path, lookup);
+    return path.NamesText();
+}
+
 qint32 TMibScope::ReserveNode(const QString& key)
 {
     if (FModel->ContainsKey(key) || FOwn.ContainsKey(key))
@@ -131,6 +161,7 @@ void TMibScope::Renamed(TMibNode* node, const QString& oldName)
 {
     if (node->Name == oldName)
         return;
+    FPaths.clear();
     QMultiHash<QString, TMibNode*>& names = IsOwnNode(node) ? FOwnNames : FModelNames;
     names.remove(oldName, node);
     names.insert(node->Name, node);

@@ -26,6 +26,9 @@ public:
     QString OID2MIB(const QString& oid) const;
     // OID2MIB as it would be with node (not yet added) in the view under its OID.
     QString OID2MIB(const QString& oid, const TMibNode& node) const;
+    // The same for a node whose OID is parentOid, ".", and its number: a parent's path, once made, serves all
+    // its children (objects of a module mostly come in runs under one parent).
+    QString OID2MIB(const QString& oid, const TMibNode& node, const QString& parentOid);
 
     // Claims a key for a new node: raises the model's duplicate-key error when the key exists, else returns
     // the serial number the new node gets.
@@ -51,6 +54,8 @@ private:
     qint32 FMaxID = 0;
     QMultiHash<QString, TMibNode*> FModelNames;
     QMultiHash<QString, TMibNode*> FOwnNames;
+    // Complete name paths of parent OIDs (every prefix a node); a path stays right while no node is renamed.
+    QHash<QString, TMibNamePath> FPaths;
     const TMibNodes* FIndexedModel = nullptr;
     quint64 FIndexedStamp = 0;
 };

@@ -4,7 +4,6 @@
 #include "ToolsUtils.h"
 
 #include <QStringList>
-#include <cstring>
 
 namespace {
 
@@ -84,23 +83,6 @@ template <class Stop> QString Normalize(const QString& raw, Stop stop)
         char16_t* afterNonBlank = d;
         bool comment = false;
         for (; i < n; ++i) {
-            // Runs of ordinary characters are copied four at a time; a lane that is blank, below blank or a dash
-            // (found with the usual "has less than" / "has zero" word tricks) falls back to one at a time.
-            while (i + 4 <= n) {
-                quint64 w;
-                std::memcpy(&w, src + i, sizeof w);
-                const quint64 high = 0x8000800080008000ULL;
-                const quint64 blank = (w - 0x0021002100210021ULL) & ~w & high;
-                const quint64 dash = w ^ 0x002D002D002D002DULL;
-                if (blank | ((dash - 0x0001000100010001ULL) & ~dash & high))
-                    break;
-                std::memcpy(d, &w, sizeof w);
-                d += 4;
-                i += 4;
-                afterNonBlank = d;
-            }
-            if (i >= n)
-                break;
             char16_t c = src[i];
             if (c > u' ' && c != u'-') {
                 *d++ = c;

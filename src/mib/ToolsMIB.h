@@ -208,10 +208,20 @@ private:
     quint64 FStamp = 0;
 };
 
-template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup)
+// A name path built arc by arc: the prefix text looked up so far, its hash, and the names found.
+struct TMibNamePath {
+    QVarLengthArray<char16_t, 256> Prefix;
+    QVarLengthArray<char16_t, 256> Names;
+    size_t Hash = TKeyIndex::Seed;
+    bool AllFound = true; // every prefix so far was a node
+
+    QString NamesText() const { return QString(reinterpret_cast<const QChar*>(Names.constData()), Names.size()); }
+};
+
+// Goes on with the arcs of oid from position pos; path must hold the state after oid's text before pos.
+template <class Lookup> void ContinueMibName(const QString& oid, qsizetype pos, TMibNamePath& path, Lookup lookup)
 {
-    using TBuffer = QVarLengthArray<char16_t, 256>;
-    auto append = [](TBuffer& list, const char16_t* item, qsizetype size) {
+    auto append = [](QVarLengthArray<char16_t, 256>& list, const char16_t* item, qsizetype size) {
         bool space = false;
         for (qsizetype i = 0; i < size; ++i)
             space = space || item[i] == u' ';
@@ -223,12 +233,8 @@ template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup)
         if (space)
             list.append(u'"');
     };
-    TBuffer prefix;
-    TBuffer names;
-    size_t hash = TKeyIndex::Seed;
     const char16_t* const text = reinterpret_cast<const char16_t*>(oid.constData());
     const qsizetype size = oid.size();
-    qsizetype pos = 0;
     while (pos < size) {
         qsizetype end = pos;
         while (end < size && text[end] != u'.')
@@ -236,15 +242,23 @@ template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup)
         const char16_t* const arc = text + pos;
         const qsizetype arcSize = end - pos;
         pos = end < size ? end + 1 : size;
-        const qsizetype grown = prefix.size();
-        append(prefix, arc, arcSize);
-        hash = TKeyIndex::Hash(QStringView(prefix.constData() + grown, prefix.size() - grown), hash);
-        if (const TMibNode* node = lookup(QStringView(prefix.constData(), prefix.size()), hash))
-            append(names, reinterpret_cast<const char16_t*>(node->Name.constData()), node->Name.size());
-        else if (pos >= size)
-            append(names, arc, arcSize);
-        else
+        const qsizetype grown = path.Prefix.size();
+        append(path.Prefix, arc, arcSize);
+        path.Hash = TKeyIndex::Hash(QStringView(path.Prefix.constData() + grown, path.Prefix.size() - grown), path.Hash);
+        if (const TMibNode* node = lookup(QStringView(path.Prefix.constData(), path.Prefix.size()), path.Hash)) {
+            append(path.Names, reinterpret_cast<const char16_t*>(node->Name.constData()), node->Name.size());
+        } else if (pos >= size) {
+            append(path.Names, arc, arcSize);
+            path.AllFound = false;
+        } else {
             throw EMibNodeNotFound(QStringLiteral("Unable to convert OID to MIB name: %1").arg(oid));
+        }
     }
-    return QString(reinterpret_cast<const QChar*>(names.constData()), names.size());
+}
+
+template <class Lookup> QString BuildMibName(const QString& oid, Lookup lookup)
+{
+    TMibNamePath path;
+    ContinueMibName(oid, 0, path, lookup);
+    return path.NamesText();
 }

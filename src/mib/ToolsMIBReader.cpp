@@ -110,7 +110,7 @@ const QStringList& BasicMibFileNames()
     return names;
 }
 
-QStringList SortMibFilesByImports(const QStringList& files)
+QStringList SortMibFilesByImports(const QStringList& files, QHash<QString, QString>* texts)
 {
     const int n = int(files.size());
     QStringList names(n);
@@ -118,7 +118,10 @@ QStringList SortMibFilesByImports(const QStringList& files)
     QHash<QString, int> byName;
     for (int i = 0; i < n; ++i) {
         try {
-            ReadModuleImports(LoadTextFromFile(files[i]), names[i], imports[size_t(i)]);
+            const QString text = LoadTextFromFile(files[i]);
+            ReadModuleImports(text, names[i], imports[size_t(i)]);
+            if (texts)
+                texts->insert(files[i], text);
         } catch (const Exception&) {
             // Unreadable files keep their place; the load reports them.
         }
@@ -507,7 +510,7 @@ void TMibReader::PlaceDefinition(const QString& name, const QString& value, TMib
     n.ParentID = parent->OID;
     FillNode(n, name);
     CheckNode(n);
-    n.MIBName = ScopeNodes.OID2MIB(oid, n);
+    n.MIBName = ScopeNodes.OID2MIB(oid, n, parent->OID);
     ScopeNodes.AddModelNode(n);
 }
 
@@ -571,7 +574,7 @@ void TMibReader::ParseOidAssignment(const QString& value, const QString& name, T
     n.ParentID = parent->OID;
     n.Name = name;
     n.ModuleName = ModuleName;
-    n.MIBName = ScopeNodes.OID2MIB(oid, n);
+    n.MIBName = ScopeNodes.OID2MIB(oid, n, parent->OID);
     CheckNode(n);
     ScopeNodes.AddModelNode(n);
 }

@@ -5,6 +5,7 @@
 #include "MibText.h"
 #include "ToolsMIB.h"
 
+#include <QHash>
 #include <QStringList>
 
 // Base type names that nothing resolved: kept sorted, letter case ignored, each name once.
@@ -74,8 +75,9 @@ bool ReadModuleImports(const QString& text, QString& moduleName, QStringList& im
 const QStringList& BasicMibFileNames();
 
 // Files in an order where a module comes after the modules it imports from, as far as they are among the
-// files; the others, unreadable files and cycles keep their given relative order.
-QStringList SortMibFilesByImports(const QStringList& files);
+// files; the others, unreadable files and cycles keep their given relative order. With texts, the files' texts
+// as read stay there for the load that follows.
+QStringList SortMibFilesByImports(const QStringList& files, QHash<QString, QString>* texts = nullptr);
 
 // "..." unquoted: the text after the opening quote up to the closing one, "" standing for one quote; text that
 // does not open with a quote, or lacks the closing one, stays as it is.
