@@ -2,6 +2,7 @@
 #include "MIBBrowserAboutUI.h"
 
 #include "MibIcons.h"
+#include "UiDialogs.h"
 #include "ToolsUtils.h"
 
 #include <QCoreApplication>
@@ -49,13 +50,7 @@ protected:
 
 TfrmMibBrowserAboutUI::TfrmMibBrowserAboutUI(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmMibBrowserAboutUI"));
-    setWindowTitle(QStringLiteral("About Vandrel DUD Avezuro"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    SetUpDialog(this, QStringLiteral("frmMibBrowserAboutUI"), QStringLiteral("About Vandrel DUD Avezuro"), true);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -2,6 +2,7 @@
 #include "MIBBrowserParseErrorDialogUI.h"
 
 #include "MibIcons.h"
+#include "UiDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,13 +20,7 @@ constexpr int ErrorListHeight = 310;
 
 TfrmParseErrorDialogUI::TfrmParseErrorDialogUI(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmParseErrorDialogUI"));
-    setWindowTitle(QStringLiteral("Vandrel DUD Avezuro error"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    SetUpDialog(this, QStringLiteral("frmParseErrorDialogUI"), QStringLiteral("Vandrel DUD Avezuro error"), true);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -3,6 +3,7 @@
 
 #include "ToolsMIB.h"
 #include "UiApplication.h"
+#include "UiDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +13,7 @@
 
 TfrmUnloadModuleUI::TfrmUnloadModuleUI(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmUnloadModuleUI"));
-    setWindowTitle(QStringLiteral("Unload Module"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    SetUpDialog(this, QStringLiteral("frmUnloadModuleUI"), QStringLiteral("Unload Module"));
 
     clbModules = new QListWidget(this);
     clbModules->setObjectName(QStringLiteral("clbModules"));

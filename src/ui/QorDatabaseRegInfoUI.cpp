@@ -3,6 +3,7 @@
 
 #include "DbSettings.h"
 #include "ToolsUtils.h"
+#include "UiDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -28,13 +29,7 @@ std::optional<QString>& NextFileName()
 
 TfrmDbRegInfoUI::TfrmDbRegInfoUI(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmDbRegInfoUI"));
-    setWindowTitle(QStringLiteral("Database registration info"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetUpDialog(this, QStringLiteral("frmDbRegInfoUI"), QStringLiteral("Database registration info"), true);
 
     imgDatabase = new QLabel(this);
     imgDatabase->setObjectName(QStringLiteral("imgDatabase"));

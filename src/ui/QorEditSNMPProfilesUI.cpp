@@ -48,9 +48,7 @@ QPushButton* Button(const QString& name, const QString& text, QWidget* parent)
 
 TfrmEditSNMPProfilesUI::TfrmEditSNMPProfilesUI(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmEditSNMPProfilesUI"));
-    setWindowTitle(QStringLiteral("SNMP Profiles"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    SetUpDialog(this, QStringLiteral("frmEditSNMPProfilesUI"), QStringLiteral("SNMP Profiles"));
 
     lvProfiles = new QTreeWidget(this);
     lvProfiles->setObjectName(QStringLiteral("lvProfiles"));

@@ -64,6 +64,19 @@ bool TakeFileName(QString& fileName)
 
 } // namespace
 
+void SetUpDialog(QDialog* dialog, const QString& objectName, const QString& caption, bool white)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(caption);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (!white)
+        return;
+    dialog->setAutoFillBackground(true);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(pal);
+}
+
 void ShowError(const QString& text)
 {
     if (Hooks().Active) {

@@ -7,7 +7,12 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
+
+// A dialog of the program: its object name and caption, no "?" button in the title bar, and the white face that
+// the registration, error and about dialogs wear.
+void SetUpDialog(QDialog* dialog, const QString& objectName, const QString& caption, bool white = false);
 
 void ShowError(const QString& text);
 void ShowInformation(const QString& text);
