@@ -70,8 +70,8 @@ void BM_SnmpTranslateCorpus(benchmark::State& state)
         state.SkipWithError("snmptranslate or the corpus is missing");
         return;
     }
-    const QStringList args = {QStringLiteral("-M"), CorpusDir + QStringLiteral("/ietf:") + CorpusDir +
-                                                        QStringLiteral("/iana"),
+    const QStringList args = {QStringLiteral("-M"),
+                              CorpusDir + QStringLiteral("/ietf:") + CorpusDir + QStringLiteral("/iana"),
                               QStringLiteral("-m"), QStringLiteral("ALL"), QStringLiteral("-Tz")};
     for (auto _ : state) {
         QProcess p;

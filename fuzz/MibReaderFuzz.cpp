@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A second module on the same model exercises the reader's kept name index.
     try {
-        reader.LoadMibText(QStringLiteral("AFTER-MIB DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { mib-2 999 }\nEND"),
-                           QStringLiteral("after"), nodes);
+        reader.LoadMibText(
+            QStringLiteral("AFTER-MIB DEFINITIONS ::= BEGIN\nx OBJECT IDENTIFIER ::= { mib-2 999 }\nEND"),
+            QStringLiteral("after"), nodes);
     } catch (const Exception&) {
     }
     return 0;

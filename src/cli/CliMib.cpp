@@ -24,8 +24,14 @@ void Dump(const TMibNodes& nodes)
         const TMibNode* n = nodes.Nodes(i);
         if (n->Deleted)
             continue;
-        const QStringList fields = {n->OID,        n->Name,   n->ModuleName, QString::number(int(n->NodeType)),
-                                    QString::number(int(n->DataType)), n->Syntax, n->Access, n->Status,
+        const QStringList fields = {n->OID,
+                                    n->Name,
+                                    n->ModuleName,
+                                    QString::number(int(n->NodeType)),
+                                    QString::number(int(n->DataType)),
+                                    n->Syntax,
+                                    n->Access,
+                                    n->Status,
                                     n->MIBName};
         for (qsizetype f = 0; f < fields.size(); ++f) {
             if (f)

@@ -205,10 +205,10 @@ void TMibNode::CheckFields() const
         const QString* Value;
         int Limit;
     };
-    const Field fields[] = {{"OID", &OID, 1024},          {"ParentID", &ParentID, 1024}, {"Name", &Name, 256},
-                            {"Desc", &Desc, 10240},        {"Syntax", &Syntax, 10240},    {"Access", &Access, 32},
-                            {"Status", &Status, 32},       {"MIBName", &MIBName, 10240},  {"DefVal", &DefVal, 256},
-                            {"Indexes", &Indexes, 512},    {"ModuleName", &ModuleName, 128}};
+    const Field fields[] = {{"OID", &OID, 1024},        {"ParentID", &ParentID, 1024},   {"Name", &Name, 256},
+                            {"Desc", &Desc, 10240},     {"Syntax", &Syntax, 10240},      {"Access", &Access, 32},
+                            {"Status", &Status, 32},    {"MIBName", &MIBName, 10240},    {"DefVal", &DefVal, 256},
+                            {"Indexes", &Indexes, 512}, {"ModuleName", &ModuleName, 128}};
     for (const Field& f : fields) {
         if (f.Value->size() >= f.Limit)
             throw EInvalidMibField(QStringLiteral("Invalid field found in [%1] %2 (%3). \r\nField: %4 \r\nValue: %5")

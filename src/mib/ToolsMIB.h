@@ -6,8 +6,8 @@
 #include "ToolsUtils.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -244,7 +244,8 @@ template <class Lookup> void ContinueMibName(const QString& oid, qsizetype pos, 
         pos = end < size ? end + 1 : size;
         const qsizetype grown = path.Prefix.size();
         append(path.Prefix, arc, arcSize);
-        path.Hash = TKeyIndex::Hash(QStringView(path.Prefix.constData() + grown, path.Prefix.size() - grown), path.Hash);
+        path.Hash =
+            TKeyIndex::Hash(QStringView(path.Prefix.constData() + grown, path.Prefix.size() - grown), path.Hash);
         if (const TMibNode* node = lookup(QStringView(path.Prefix.constData(), path.Prefix.size()), path.Hash)) {
             append(path.Names, reinterpret_cast<const char16_t*>(node->Name.constData()), node->Name.size());
         } else if (pos >= size) {

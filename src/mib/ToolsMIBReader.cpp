@@ -101,12 +101,19 @@ bool ReadModuleImports(const QString& text, QString& moduleName, QStringList& im
 
 const QStringList& BasicMibFileNames()
 {
-    static const QStringList names = {
-        QStringLiteral("SNMPv2-SMI"),    QStringLiteral("SNMPv2-TC"),      QStringLiteral("SNMPv2-TM"),
-        QStringLiteral("SNMPv2-CONF"),   QStringLiteral("SNMPv2-MIB"),     QStringLiteral("RFC1155-SMI"),
-        QStringLiteral("RFC-1212"),      QStringLiteral("RFC1213-MIB"),    QStringLiteral("SNMP-FRAMEWORK-MIB.mib"),
-        QStringLiteral("IANAifType-MIB"), QStringLiteral("if-mib"),        QStringLiteral("HOST-RESOURCES-MIB"),
-        QStringLiteral("NETWORK-SERVICES-MIB")};
+    static const QStringList names = {QStringLiteral("SNMPv2-SMI"),
+                                      QStringLiteral("SNMPv2-TC"),
+                                      QStringLiteral("SNMPv2-TM"),
+                                      QStringLiteral("SNMPv2-CONF"),
+                                      QStringLiteral("SNMPv2-MIB"),
+                                      QStringLiteral("RFC1155-SMI"),
+                                      QStringLiteral("RFC-1212"),
+                                      QStringLiteral("RFC1213-MIB"),
+                                      QStringLiteral("SNMP-FRAMEWORK-MIB.mib"),
+                                      QStringLiteral("IANAifType-MIB"),
+                                      QStringLiteral("if-mib"),
+                                      QStringLiteral("HOST-RESOURCES-MIB"),
+                                      QStringLiteral("NETWORK-SERVICES-MIB")};
     return names;
 }
 
@@ -396,8 +403,7 @@ void TMibReader::RegisterType(const QString& name, const QString& baseName, TTex
 
 // ---- objects ----
 
-void TMibReader::ParseMacroInvocation(const QString& name, const QString& macroName, TMibNodes& nodes,
-                                      TTextCursor& s)
+void TMibReader::ParseMacroInvocation(const QString& name, const QString& macroName, TMibNodes& nodes, TTextCursor& s)
 {
     TTextCursor body(Trim(s.CutToken(u"\r\n ::= ")));
     s.CutToken(u"{");

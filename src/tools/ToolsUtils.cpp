@@ -9,8 +9,9 @@
 
 namespace {
 
-const char* const ErrorPrefixes[] = {"[AnyDAC]",     "[Phys]",     "[IB]", "[Ora]", "[MySQL]", "[Microsoft]",
-                                     "[DBNETLIB]", "[ODBC SQL Server Driver]", "SockLib"};
+const char* const ErrorPrefixes[] = {"[AnyDAC]", "[Phys]",      "[IB]",       "[Ora]",
+                                     "[MySQL]",  "[Microsoft]", "[DBNETLIB]", "[ODBC SQL Server Driver]",
+                                     "SockLib"};
 
 TShellOpenHandler& ShellOpenHandler()
 {
@@ -308,7 +309,8 @@ bool TryStrToInt(QStringView s, qint32& value)
     } else if (i < s.size() && (s[i] == QLatin1Char('x') || s[i] == QLatin1Char('X'))) {
         base = 16;
         ++i;
-    } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+    } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') &&
+               (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }

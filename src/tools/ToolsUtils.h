@@ -9,8 +9,14 @@
 #include <functional>
 
 // Characters with a code of 32 or less are blanks for trimming; letter case means the ASCII letters only.
-inline bool IsBlank(QChar c) { return c.unicode() <= 32; }
-inline char16_t UpCaseAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+inline bool IsBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+inline char16_t UpCaseAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
 
 QString Trim(const QString& s);
 QStringView TrimView(QStringView s);

@@ -2,8 +2,8 @@
 #include "MIBBrowserAboutUI.h"
 
 #include "MibIcons.h"
-#include "UiDialogs.h"
 #include "ToolsUtils.h"
+#include "UiDialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>

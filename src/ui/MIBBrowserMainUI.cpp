@@ -130,8 +130,7 @@ void TfrmMIBBrowserMainUI::BuildFrame()
 
     connect(tvMIB, &TMibTreeView::SelectionChanged, this, &TfrmMIBBrowserMainUI::tvMIBChange);
     connect(tsReader->edtOIDToGet, &QLineEdit::textChanged, this, &TfrmMIBBrowserMainUI::edtOIDToGetChange);
-    connect(tsReader->lvResults, &QTreeWidget::itemSelectionChanged, this,
-            &TfrmMIBBrowserMainUI::ActionList1Update);
+    connect(tsReader->lvResults, &QTreeWidget::itemSelectionChanged, this, &TfrmMIBBrowserMainUI::ActionList1Update);
 }
 
 void TfrmMIBBrowserMainUI::BuildActions()
@@ -155,8 +154,7 @@ void TfrmMIBBrowserMainUI::BuildActions()
     make(actClearResults, "actClearResults", "Clear results", QKeySequence(),
          &TfrmMIBBrowserMainUI::actClearResultsExecute);
     make(actCopyOID, "actCopyOID", "Copy Result OID", QKeySequence(), &TfrmMIBBrowserMainUI::actCopyOIDExecute);
-    make(actCopyValue, "actCopyValue", "Copy Result Value", QKeySequence(),
-         &TfrmMIBBrowserMainUI::actCopyValueExecute);
+    make(actCopyValue, "actCopyValue", "Copy Result Value", QKeySequence(), &TfrmMIBBrowserMainUI::actCopyValueExecute);
     make(actSaveResultsToFile, "actSaveResultsToFile", "Save results to file...", QKeySequence(),
          &TfrmMIBBrowserMainUI::actSaveResultsToFileExecute);
     make(actLoadModule, "actLoadModule", "Load module...", QKeySequence(Qt::CTRL | Qt::Key_L),
@@ -227,9 +225,8 @@ void TfrmMIBBrowserMainUI::BuildMenus()
     pmResults->addSeparator();
     pmResults->addActions({actCopyOID, actCopyValue, actSaveResultsToFile});
     tsReader->lvResults->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tsReader->lvResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        pmResults->popup(tsReader->lvResults->viewport()->mapToGlobal(at));
-    });
+    connect(tsReader->lvResults, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmResults->popup(tsReader->lvResults->viewport()->mapToGlobal(at)); });
 }
 
 // ---- start and close ----

@@ -14,7 +14,7 @@ class TfrmParseErrorDialogUI : public QDialog {
 public:
     explicit TfrmParseErrorDialogUI(QWidget* parent = nullptr);
 
-    QString Modules;               // a file path or the word "Modules"
+    QString Modules;                     // a file path or the word "Modules"
     const QStringList* Errors = nullptr; // the reader's list (not owned)
     bool Expanded = false;
 

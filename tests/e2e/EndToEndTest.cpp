@@ -272,7 +272,8 @@ private slots:
         QFile csv(Root->filePath(QStringLiteral("results.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = csv.readAll().split('\n');
-        QCOMPARE(lines.size(), first.value("rows").toInt() + 2); // header, rows, and the empty rest after the last CR LF
+        QCOMPARE(lines.size(),
+                 first.value("rows").toInt() + 2); // header, rows, and the empty rest after the last CR LF
         QCOMPARE(lines[0], QByteArrayLiteral("OID, Value\r"));
         QCOMPARE(lines[1], QByteArrayLiteral("\"1.3.6.1.2.1.1.1.0\", \"") + TSnmpdAgent::SysDescr() + "\"\r");
         QCOMPARE(lines[2], lines[1]);

@@ -34,20 +34,23 @@ TEST_P(NormaliseTest, GivesTheNormalForm)
     EXPECT_EQ(StepByStep(raw), QString::fromLatin1(GetParam().Normalised));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NormaliseTest,
-    testing::Values(TextCase{"Empty", "", ""}, TextCase{"OneLine", "a b", "a b \r\n "},
-                    TextCase{"TrailingBreakOpensNoLine", "a\r\n", "a \r\n "},
-                    TextCase{"LeadingEmptyLinesLeaveOneBreak", "\n\n\na", " \r\n a \r\n "},
-                    TextCase{"EmptyLinesVanish", "a\n\n \t \nb", "a \r\n b \r\n "},
-                    TextCase{"MixedBreaks", "a\rb\nc\r\nd", "a \r\n b \r\n c \r\n d \r\n "},
-                    TextCase{"TabsAndRunsOfSpaces", "\ta\t\tb    c  ", "a b c \r\n "},
-                    TextCase{"CommentCutsTheLine", "code -- remark -- more", "code \r\n "},
-                    TextCase{"CommentLineVanishes", "a\n-- only a remark\nb", "a \r\n b \r\n "},
-                    TextCase{"DashesInsideQuotesCutToo", "\"x--y\"", "\"x \r\n "},
-                    TextCase{"SingleDashStays", "a-b - c", "a-b - c \r\n "},
-                    TextCase{"OtherControlCharactersStayInside", "a\x01" "b\x0c", "a\x01" "b \r\n "}),
-    [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NormaliseTest,
+                         testing::Values(TextCase{"Empty", "", ""}, TextCase{"OneLine", "a b", "a b \r\n "},
+                                         TextCase{"TrailingBreakOpensNoLine", "a\r\n", "a \r\n "},
+                                         TextCase{"LeadingEmptyLinesLeaveOneBreak", "\n\n\na", " \r\n a \r\n "},
+                                         TextCase{"EmptyLinesVanish", "a\n\n \t \nb", "a \r\n b \r\n "},
+                                         TextCase{"MixedBreaks", "a\rb\nc\r\nd", "a \r\n b \r\n c \r\n d \r\n "},
+                                         TextCase{"TabsAndRunsOfSpaces", "\ta\t\tb    c  ", "a b c \r\n "},
+                                         TextCase{"CommentCutsTheLine", "code -- remark -- more", "code \r\n "},
+                                         TextCase{"CommentLineVanishes", "a\n-- only a remark\nb", "a \r\n b \r\n "},
+                                         TextCase{"DashesInsideQuotesCutToo", "\"x--y\"", "\"x \r\n "},
+                                         TextCase{"SingleDashStays", "a-b - c", "a-b - c \r\n "},
+                                         TextCase{"OtherControlCharactersStayInside",
+                                                  "a\x01"
+                                                  "b\x0c",
+                                                  "a\x01"
+                                                  "b \r\n "}),
+                         [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.Name); });
 
 TEST(NormaliseTest, OnePassEqualsStepByStepOnRandomText)
 {

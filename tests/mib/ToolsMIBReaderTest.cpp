@@ -1,7 +1,7 @@
 // The MIB reader: module framing, imports, macros, type assignments, syntax texts, object definitions, lost
 // nodes, the exact problem messages, and damaged input.
-#include "TestPaths.h"
 #include "ToolsMIBReader.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FramingCase{"NameOnItsOwnLine", "A-MIB\r\nDEFINITIONS ::= BEGIN\r\nEND\r\n", "A-MIB"},
                     FramingCase{"LowerCaseHeader", "A-MIB definitions ::= begin\nEND", "A-MIB"},
                     FramingCase{"BlanksAndTabsCountAsOne", "  A-MIB\tDEFINITIONS   ::=\t BEGIN \n\n\nEND", "A-MIB"},
-                    FramingCase{"CommentBeforeHeader", "-- a comment\nA-MIB DEFINITIONS ::= BEGIN -- x\nEND",
-                                "A-MIB"},
+                    FramingCase{"CommentBeforeHeader", "-- a comment\nA-MIB DEFINITIONS ::= BEGIN -- x\nEND", "A-MIB"},
                     FramingCase{"CrOnlyLineBreaks", "A-MIB DEFINITIONS ::= BEGIN\rEND\r", "A-MIB"}),
     [](const testing::TestParamInfo<FramingCase>& p) { return std::string(p.param.Name); });
 
@@ -156,8 +155,9 @@ TEST_F(ReaderTest, SameFileTwiceKeepsTheMessagesOfBothCalls)
     f.close();
     Reader.LoadMibFile(file, Nodes);
     Reader.LoadMibFile(file, Nodes);
-    EXPECT_EQ(Reader.ParseErrors, (QStringList{QStringLiteral("Required module missing while processing [B-MIB] : NOT-THERE"),
-                                               QStringLiteral("Module already loaded: B-MIB")}));
+    EXPECT_EQ(Reader.ParseErrors,
+              (QStringList{QStringLiteral("Required module missing while processing [B-MIB] : NOT-THERE"),
+                           QStringLiteral("Module already loaded: B-MIB")}));
 }
 
 TEST_F(ReaderTest, MissingFileRaisesNotFound)
@@ -246,7 +246,8 @@ TEST_F(ReaderTest, ExportsAreDropped)
 TEST_F(ReaderTest, MacroSkipEndsAtTheFirstLineEndingInEnd)
 {
     // "extend" ends the skip early; what follows is read as definitions.
-    EXPECT_EQ(Load(R"(A-MIB DEFINITIONS ::= BEGIN
+    EXPECT_EQ(
+        Load(R"(A-MIB DEFINITIONS ::= BEGIN
 MY-MACRO MACRO ::=
 BEGIN
     clauses we extend
@@ -254,7 +255,7 @@ BEGIN
 END
 y OBJECT IDENTIFIER ::= { mib-2 100 }
 END)"),
-              (QStringList{QStringLiteral("Token unknown: [A-MIB] NOTATION"), QStringLiteral("Token unknown: [A-MIB] x")}));
+        (QStringList{QStringLiteral("Token unknown: [A-MIB] NOTATION"), QStringLiteral("Token unknown: [A-MIB] x")}));
     ASSERT_EQ(Nodes.Macros.Count(), 3);
     EXPECT_EQ(Nodes.Macros.Items(2)->Name, QStringLiteral("MY-MACRO"));
     EXPECT_EQ(Nodes.Macros.Items(2)->ModuleName, QStringLiteral("A-MIB"));
@@ -265,11 +266,11 @@ END)"),
 
 TEST_F(ReaderTest, UnregisteredMacroIsUnknownToken)
 {
-    EXPECT_EQ(Load("A-MIB DEFINITIONS ::= BEGIN\nx OBJECT-GROUP\nOBJECTS { a }\n::= { mib-2 100 }\nEND"),
-              (QStringList{QStringLiteral("Token unknown: [A-MIB] OBJECT-GROUP"),
-                           QStringLiteral("Token unknown: [A-MIB] {"), QStringLiteral("Token unknown: [A-MIB] }"),
-                           QStringLiteral("Token unknown: [A-MIB] {"), QStringLiteral("Token unknown: [A-MIB] 100"),
-                           QStringLiteral("Token unknown: [A-MIB] END")}));
+    EXPECT_EQ(
+        Load("A-MIB DEFINITIONS ::= BEGIN\nx OBJECT-GROUP\nOBJECTS { a }\n::= { mib-2 100 }\nEND"),
+        (QStringList{QStringLiteral("Token unknown: [A-MIB] OBJECT-GROUP"), QStringLiteral("Token unknown: [A-MIB] {"),
+                     QStringLiteral("Token unknown: [A-MIB] }"), QStringLiteral("Token unknown: [A-MIB] {"),
+                     QStringLiteral("Token unknown: [A-MIB] 100"), QStringLiteral("Token unknown: [A-MIB] END")}));
 }
 
 // ---- type assignments ----
@@ -328,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
     DISPLAY-HINT "255a"
     SYNTAX DisplayString (SIZE (0..8)))",
                  "Tc", "DisplayString"},
-        TypeCase{"TextualConventionObjectIdentifier", "Ref ::= TEXTUAL-CONVENTION\nSTATUS current\nSYNTAX OBJECT IDENTIFIER",
-                 "Ref", "OBJECT IDENTIFIER"},
+        TypeCase{"TextualConventionObjectIdentifier",
+                 "Ref ::= TEXTUAL-CONVENTION\nSTATUS current\nSYNTAX OBJECT IDENTIFIER", "Ref", "OBJECT IDENTIFIER"},
         TypeCase{"TopLevelSequenceOfWithoutBraces", "Stack ::= SEQUENCE OF StackEntry", "Stack", "SEQUENCE"}),
     [](const testing::TestParamInfo<TypeCase>& p) { return std::string(p.param.Name); });
 
@@ -370,20 +371,24 @@ TEST_P(TypeProblemTest, ReportsExactly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TypeProblemTest,
     testing::Values(
-        TypeProblemCase{"NamedTypeIsUnknownToken", "Foo ::= DisplayString", {"Token unknown: [T-MIB] DisplayString"},
-                        nullptr},
-        TypeProblemCase{"BitsAtTopLevel", "Flags ::= BITS { a(0) }",
+        TypeProblemCase{
+            "NamedTypeIsUnknownToken", "Foo ::= DisplayString", {"Token unknown: [T-MIB] DisplayString"}, nullptr},
+        TypeProblemCase{"BitsAtTopLevel",
+                        "Flags ::= BITS { a(0) }",
                         {"Token unknown: [T-MIB] BITS", "Token unknown: [T-MIB] a(0)", "Token unknown: [T-MIB] END"},
                         nullptr},
-        TypeProblemCase{"LowerCaseImplicit", "C ::= [APPLICATION 1] implicit INTEGER (0..10)",
+        TypeProblemCase{"LowerCaseImplicit",
+                        "C ::= [APPLICATION 1] implicit INTEGER (0..10)",
                         {"Token unknown: [T-MIB] [APPLICATION 1 implicit"},
                         "C"},
-        TypeProblemCase{"ObjectNotIdentifierInSyntax", R"(Tc ::= TEXTUAL-CONVENTION
+        TypeProblemCase{"ObjectNotIdentifierInSyntax",
+                        R"(Tc ::= TEXTUAL-CONVENTION
     STATUS current
     SYNTAX OBJECT THING)",
                         {"Token unknown: [T-MIB] OBJECT THING", "Data type unknown: [T-MIB] OBJECT"},
                         "Tc"},
-        TypeProblemCase{"UsedThenDefinedIsNotReported", R"(x OBJECT-TYPE
+        TypeProblemCase{"UsedThenDefinedIsNotReported",
+                        R"(x OBJECT-TYPE
     SYNTAX Later
     MAX-ACCESS read-only
     STATUS current
@@ -398,7 +403,8 @@ z OBJECT-TYPE
     ::= { mib-2 102 })",
                         {"Data type unknown: [T-MIB] Never"},
                         "Later"},
-        TypeProblemCase{"ObjectIdentifierTypeStaysUnknown", R"(ObjectName ::= OBJECT IDENTIFIER
+        TypeProblemCase{"ObjectIdentifierTypeStaysUnknown",
+                        R"(ObjectName ::= OBJECT IDENTIFIER
 x OBJECT-TYPE
     SYNTAX ObjectName
     ::= { mib-2 100 })",
@@ -464,8 +470,9 @@ END)");
 
 TEST_P(SyntaxTextTest, KeepsTheTextOfTheBaseType)
 {
-    const QByteArray text = QByteArray("S-MIB DEFINITIONS ::= BEGIN\nx OBJECT-TYPE\n    ") + GetParam().Clause +
-                            "\n    MAX-ACCESS read-only\n    STATUS current\n    DESCRIPTION \"d\"\n    ::= { mib-2 100 }\nEND\n";
+    const QByteArray text =
+        QByteArray("S-MIB DEFINITIONS ::= BEGIN\nx OBJECT-TYPE\n    ") + GetParam().Clause +
+        "\n    MAX-ACCESS read-only\n    STATUS current\n    DESCRIPTION \"d\"\n    ::= { mib-2 100 }\nEND\n";
     EXPECT_EQ(Load(text.constData()), QStringList());
     const TMibNode* n = Node("1.3.6.1.2.1.100");
     ASSERT_NE(n, nullptr);
@@ -530,8 +537,10 @@ END)"),
 
 TEST_F(ReaderTest, DescriptionWithoutClosingQuoteKeepsEverything)
 {
-    EXPECT_EQ(Load("A-MIB DEFINITIONS ::= BEGIN\nx OBJECT-TYPE\nSYNTAX Integer32\nDESCRIPTION \"open\n::= { mib-2 100 }\nEND"),
-              QStringList());
+    EXPECT_EQ(
+        Load(
+            "A-MIB DEFINITIONS ::= BEGIN\nx OBJECT-TYPE\nSYNTAX Integer32\nDESCRIPTION \"open\n::= { mib-2 100 }\nEND"),
+        QStringList());
     EXPECT_EQ(Node("1.3.6.1.2.1.100")->Desc, QStringLiteral("\"open"));
 }
 
@@ -751,7 +760,8 @@ branch OBJECT IDENTIFIER ::= { mib-2 100 }
 END)"),
               QStringList());
     ASSERT_NE(Node("1.3.6.1.2.1.100.1.2"), nullptr);
-    EXPECT_EQ(Node("1.3.6.1.2.1.100.1.2")->MIBName, QStringLiteral("iso.org.dod.internet.mgmt.mib-2.branch.table.column"));
+    EXPECT_EQ(Node("1.3.6.1.2.1.100.1.2")->MIBName,
+              QStringLiteral("iso.org.dod.internet.mgmt.mib-2.branch.table.column"));
 }
 
 TEST_F(ReaderTest, DefinitionWithoutValueStaysWithTheReader)

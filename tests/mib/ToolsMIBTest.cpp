@@ -11,8 +11,8 @@ protected:
     void SetUp() override
     {
         const char* names[] = {"org", "dod", "internet", "mgmt", "mib-2", "system", "sysDescr"};
-        const char* oids[] = {"1.3", "1.3.6", "1.3.6.1", "1.3.6.1.2", "1.3.6.1.2.1", "1.3.6.1.2.1.1",
-                              "1.3.6.1.2.1.1.1"};
+        const char* oids[] = {"1.3",         "1.3.6",         "1.3.6.1",        "1.3.6.1.2",
+                              "1.3.6.1.2.1", "1.3.6.1.2.1.1", "1.3.6.1.2.1.1.1"};
         for (size_t i = 0; i < std::size(names); ++i) {
             TMibNode* n = Nodes.AddNode(QString::fromLatin1(oids[i]));
             n->Name = QString::fromLatin1(names[i]);
@@ -142,15 +142,15 @@ TEST_P(Oid2MibTest, BuildsNamePath)
     EXPECT_EQ(Nodes.OID2MIB(GetParam().Oid), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Oid2MibTest,
-    testing::Values(Oid2MibCase{"Root", "1", "iso"}, Oid2MibCase{"Empty", "", ""},
-                    Oid2MibCase{"Scalar", "1.3.6.1.2.1.1.1", "iso.org.dod.internet.mgmt.mib-2.system.sysDescr"},
-                    Oid2MibCase{"InstanceArc", "1.3.6.1.2.1.1.1.0",
-                                "iso.org.dod.internet.mgmt.mib-2.system.sysDescr.0"},
-                    Oid2MibCase{"ArcWithSpaceIsQuoted", "1.3.6.1.2.1.10 7",
-                                "iso.org.dod.internet.mgmt.mib-2.\"10 7\""}),
-    [](const testing::TestParamInfo<Oid2MibCase>& p) { return std::string(p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Oid2MibTest,
+                         testing::Values(Oid2MibCase{"Root", "1", "iso"}, Oid2MibCase{"Empty", "", ""},
+                                         Oid2MibCase{"Scalar", "1.3.6.1.2.1.1.1",
+                                                     "iso.org.dod.internet.mgmt.mib-2.system.sysDescr"},
+                                         Oid2MibCase{"InstanceArc", "1.3.6.1.2.1.1.1.0",
+                                                     "iso.org.dod.internet.mgmt.mib-2.system.sysDescr.0"},
+                                         Oid2MibCase{"ArcWithSpaceIsQuoted", "1.3.6.1.2.1.10 7",
+                                                     "iso.org.dod.internet.mgmt.mib-2.\"10 7\""}),
+                         [](const testing::TestParamInfo<Oid2MibCase>& p) { return std::string(p.param.Name); });
 
 TEST(Oid2MibOnlyIso, LastArcMayLackANode)
 {
@@ -449,7 +449,7 @@ class CheckFieldsTest : public testing::TestWithParam<FieldCase> {};
 
 QString* FieldOf(TMibNode& n, const QString& label)
 {
-    QString* const fields[] = {&n.OID,    &n.ParentID, &n.Name,    &n.Desc,   &n.Syntax,    &n.Access,
+    QString* const fields[] = {&n.OID,    &n.ParentID, &n.Name,   &n.Desc,    &n.Syntax,    &n.Access,
                                &n.Status, &n.MIBName,  &n.DefVal, &n.Indexes, &n.ModuleName};
     const char* labels[] = {"OID",    "ParentID", "Name",   "Desc",    "Syntax",    "Access",
                             "Status", "MIBName",  "DefVal", "Indexes", "ModuleName"};
@@ -483,9 +483,8 @@ TEST_P(CheckFieldsTest, LimitRaisesOneBelowPasses)
 
 INSTANTIATE_TEST_SUITE_P(Fields, CheckFieldsTest,
                          testing::Values(FieldCase{"OID", 1024}, FieldCase{"ParentID", 1024}, FieldCase{"Name", 256},
-                                         FieldCase{"Desc", 10240}, FieldCase{"Syntax", 10240},
-                                         FieldCase{"Access", 32}, FieldCase{"Status", 32},
-                                         FieldCase{"MIBName", 10240}, FieldCase{"DefVal", 256},
+                                         FieldCase{"Desc", 10240}, FieldCase{"Syntax", 10240}, FieldCase{"Access", 32},
+                                         FieldCase{"Status", 32}, FieldCase{"MIBName", 10240}, FieldCase{"DefVal", 256},
                                          FieldCase{"Indexes", 512}, FieldCase{"ModuleName", 128}),
                          [](const testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.Label); });
 

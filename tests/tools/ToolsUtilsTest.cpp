@@ -32,20 +32,20 @@ TEST_P(CutTokenTest, CutsAsDocumented)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CutTokenTest,
-    testing::Values(
-        CutTokenCase{"EmptyText", "", "--", true, false, "", ""},
-        CutTokenCase{"FirstOccurrenceRemoved", "a--b--c", "--", true, false, "a", "b--c"},
-        CutTokenCase{"RemoveFalseKeepsText", "a--b--c", "--", false, false, "a", "a--b--c"},
-        CutTokenCase{"NotFoundTakesAll", "abc", ";", true, false, "abc", ""},
-        CutTokenCase{"NotFoundNoRemoveKeeps", "abc", ";", false, false, "abc", "abc"},
-        CutTokenCase{"DelimiterAtStartGivesEmptyHead", ";x", ";", true, false, "", "x"},
-        CutTokenCase{"IgnoresCaseOfKeyword", "IF-MIB from SNMPv2-SMI", " FROM ", true, false, "IF-MIB", "SNMPv2-SMI"},
-        CutTokenCase{"KeywordNeedsSpacesAround", "from X", " FROM ", true, false, "from X", ""},
-        CutTokenCase{"CaseSensitiveMisses", "a from b", " FROM ", true, true, "a from b", ""},
-        CutTokenCase{"CaseSensitiveHits", "a FROM b", " FROM ", true, true, "a", "b"},
-        CutTokenCase{"EmptyDelimiterNeverFound", "abc", "", true, false, "abc", ""},
-        CutTokenCase{"NonAsciiNotFolded", QString::fromUtf8("xÄy"), QString::fromUtf8("ä"), true, false,
-                     QString::fromUtf8("xÄy"), ""}),
+    testing::Values(CutTokenCase{"EmptyText", "", "--", true, false, "", ""},
+                    CutTokenCase{"FirstOccurrenceRemoved", "a--b--c", "--", true, false, "a", "b--c"},
+                    CutTokenCase{"RemoveFalseKeepsText", "a--b--c", "--", false, false, "a", "a--b--c"},
+                    CutTokenCase{"NotFoundTakesAll", "abc", ";", true, false, "abc", ""},
+                    CutTokenCase{"NotFoundNoRemoveKeeps", "abc", ";", false, false, "abc", "abc"},
+                    CutTokenCase{"DelimiterAtStartGivesEmptyHead", ";x", ";", true, false, "", "x"},
+                    CutTokenCase{"IgnoresCaseOfKeyword", "IF-MIB from SNMPv2-SMI", " FROM ", true, false, "IF-MIB",
+                                 "SNMPv2-SMI"},
+                    CutTokenCase{"KeywordNeedsSpacesAround", "from X", " FROM ", true, false, "from X", ""},
+                    CutTokenCase{"CaseSensitiveMisses", "a from b", " FROM ", true, true, "a from b", ""},
+                    CutTokenCase{"CaseSensitiveHits", "a FROM b", " FROM ", true, true, "a", "b"},
+                    CutTokenCase{"EmptyDelimiterNeverFound", "abc", "", true, false, "abc", ""},
+                    CutTokenCase{"NonAsciiNotFolded", QString::fromUtf8("xÄy"), QString::fromUtf8("ä"), true, false,
+                                 QString::fromUtf8("xÄy"), ""}),
     [](const testing::TestParamInfo<CutTokenCase>& p) { return std::string(p.param.Name); });
 
 TEST(CutWordTest, SeparatorStaysInText)
@@ -216,14 +216,13 @@ TEST_P(CleanErrorMessageTest, DropsLibraryPrefixes)
     EXPECT_EQ(CleanErrorMessage(GetParam().Msg), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CleanErrorMessageTest,
-    testing::Values(CleanCase{"[AnyDAC][Phys][IB]Unable to complete network request",
-                              "Unable to complete network request"},
-                    CleanCase{"  plain text \r\n", "plain text"}, CleanCase{"[ib]x", "x"},
-                    CleanCase{"SockLib TCP/IP Socket error 10060: Connection timed out",
-                              "TCP/IP Socket error 10060: Connection timed out"},
-                    CleanCase{"before [IB] after", "after"}, CleanCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, CleanErrorMessageTest,
+                         testing::Values(CleanCase{"[AnyDAC][Phys][IB]Unable to complete network request",
+                                                   "Unable to complete network request"},
+                                         CleanCase{"  plain text \r\n", "plain text"}, CleanCase{"[ib]x", "x"},
+                                         CleanCase{"SockLib TCP/IP Socket error 10060: Connection timed out",
+                                                   "TCP/IP Socket error 10060: Connection timed out"},
+                                         CleanCase{"before [IB] after", "after"}, CleanCase{"", ""}));
 
 TEST(TrimTest, RemovesControlCharactersButNotInner)
 {
@@ -264,8 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TryStrToIntTest,
                          testing::Values(IntCase{"0", true, 0}, IntCase{"42", true, 42}, IntCase{"-129", true, -129},
                                          IntCase{"+5", true, 5}, IntCase{"  7", true, 7}, IntCase{"7 ", false, 0},
                                          IntCase{"", false, 0}, IntCase{"-", false, 0}, IntCase{"1.3", false, 0},
-                                         IntCase{"2147483647", true, 2147483647},
-                                         IntCase{"2147483648", false, 0},
+                                         IntCase{"2147483647", true, 2147483647}, IntCase{"2147483648", false, 0},
                                          IntCase{"-2147483648", true, qint32(-2147483647 - 1)},
                                          IntCase{"$1F", true, 31}, IntCase{"0x10", true, 16},
                                          IntCase{"dod", false, 0}));

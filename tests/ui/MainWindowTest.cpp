@@ -63,10 +63,11 @@ private slots:
     {
         TfrmMIBBrowserMainUI* w = H.Start();
         QVERIFY(w);
-        for (const char* name : {"pClient", "pRight", "Splitter1", "pcMain", "tvMIB", "tsBrowser", "tsReader",
-                                 "edtOID", "edtMIBName", "edtModuleName", "edtSyntax", "edtAccess", "edtStatus",
-                                 "mDesc", "edtHost", "edtPort", "cbxSNMPProfiles", "sbBrowseActions", "edtOIDToGet",
-                                 "lvResults", "pmTree", "pmResults"})
+        for (const char* name :
+             {"pClient",     "pRight",    "Splitter1",  "pcMain",        "tvMIB",           "tsBrowser",
+              "tsReader",    "edtOID",    "edtMIBName", "edtModuleName", "edtSyntax",       "edtAccess",
+              "edtStatus",   "mDesc",     "edtHost",    "edtPort",       "cbxSNMPProfiles", "sbBrowseActions",
+              "edtOIDToGet", "lvResults", "pmTree",     "pmResults"})
             QVERIFY2(w->findChild<QObject*>(QString::fromLatin1(name)), name);
         QCOMPARE(w->pcMain->tabText(0), QStringLiteral("Browser"));
         QCOMPARE(w->pcMain->tabText(1), QStringLiteral("Reader"));
@@ -79,14 +80,14 @@ private slots:
         QStringList tools;
         for (QAction* a : w->menuBar()->actions()[1]->menu()->actions())
             tools << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(tools, (QStringList{"Find in tree ...", "-", "Get", "Get next", "Get bulk", "Get table", "-",
-                                     "Copy Result OID", "Copy Result Value", "Save results to file...",
-                                     "Clear results"}));
+        QCOMPARE(tools,
+                 (QStringList{"Find in tree ...", "-", "Get", "Get next", "Get bulk", "Get table", "-",
+                              "Copy Result OID", "Copy Result Value", "Save results to file...", "Clear results"}));
         QStringList file;
         for (QAction* a : w->menuBar()->actions()[0]->menu()->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(file, (QStringList{"Load module...", "Unload module...", "-", "Clear Database", "Load basic MIBs",
-                                    "-", "Exit"}));
+        QCOMPARE(file, (QStringList{"Load module...", "Unload module...", "-", "Clear Database", "Load basic MIBs", "-",
+                                    "Exit"}));
         QStringList help;
         for (QAction* a : w->menuBar()->actions()[2]->menu()->actions())
             help << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -116,7 +117,8 @@ private slots:
         QVERIFY(oids.indexOf(QStringLiteral("1.3.6.1.2.1.10")) >= 0);
         QVERIFY(oids.indexOf(QStringLiteral("1.3.6.1.2.1.10")) < oids.indexOf(QStringLiteral("1.3.6.1.2.1.2")));
         QStringList sorted = oids;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return CompareText(a, b) < 0; });
         QCOMPARE(oids, sorted);
         QCOMPARE(H.Item(QStringLiteral("1.3.6.1.2.1.2.2"))->Icon, 3);     // ifTable
         QCOMPARE(H.Item(QStringLiteral("1.3.6.1.2.1.2.2.1"))->Icon, 1);   // ifEntry
@@ -193,14 +195,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("selected"); // empty: "Nothing found"
-        QTest::newRow("by OID") << "1.3.6.1.2.1.2.2" << "1.3.6.1.2.1.2.2";
-        QTest::newRow("instance OID") << "1.3.6.1.2.1.1.1.0" << "";
-        QTest::newRow("by name") << "sysDescr" << "1.3.6.1.2.1.1.1";
-        QTest::newRow("by name path") << "system.sysUpTime" << "1.3.6.1.2.1.1.3";
-        QTest::newRow("case counts") << "sysdescr" << "";
-        QTest::newRow("name with a dot") << "ifTable.1" << "";
-        QTest::newRow("entry path searched as name") << "ifTable.ifEntry" << "1.3.6.1.2.1.2.2.1";
-        QTest::newRow("largest number is not one") << "2147483647" << "";
+        QTest::newRow("by OID") << "1.3.6.1.2.1.2.2"
+                                << "1.3.6.1.2.1.2.2";
+        QTest::newRow("instance OID") << "1.3.6.1.2.1.1.1.0"
+                                      << "";
+        QTest::newRow("by name") << "sysDescr"
+                                 << "1.3.6.1.2.1.1.1";
+        QTest::newRow("by name path") << "system.sysUpTime"
+                                      << "1.3.6.1.2.1.1.3";
+        QTest::newRow("case counts") << "sysdescr"
+                                     << "";
+        QTest::newRow("name with a dot") << "ifTable.1"
+                                         << "";
+        QTest::newRow("entry path searched as name") << "ifTable.ifEntry"
+                                                     << "1.3.6.1.2.1.2.2.1";
+        QTest::newRow("largest number is not one") << "2147483647"
+                                                   << "";
     }
 
     void Find()

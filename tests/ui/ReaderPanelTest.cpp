@@ -107,8 +107,8 @@ private slots:
         Select("1.3.6.1.2.1.1.1");
         W->tsReader->edtOIDToGet->setText(QStringLiteral("1.3.6.1.2.1.1.4.0"));
         W->actGet->trigger();
-        QCOMPARE(Row(0), (QStringList{"sysContact", "1.3.6.1.2.1.1.4.0",
-                                      QString::fromLatin1(TSnmpdAgent::SysContact())}));
+        QCOMPARE(Row(0),
+                 (QStringList{"sysContact", "1.3.6.1.2.1.1.4.0", QString::fromLatin1(TSnmpdAgent::SysContact())}));
     }
 
     void Get_UnknownObjectGivesAnEmptyValue()
