@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -83,6 +87,26 @@ template <class Stop> QString Normalize(const QString& raw, Stop stop)
         char16_t* afterNonBlank = d;
         bool comment = false;
         for (; i < n; ++i) {
+#ifdef __SSE2__
+            // Runs of ordinary characters (above blank, not a dash) are copied eight at a time; the copy may run
+            // past the run, but the output position only moves over the run, and the buffer has room.
+            while (i + 8 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+                const __m128i special = _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x21)),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16(u'-')));
+                const int mask = _mm_movemask_epi8(special);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+                const int run = mask ? __builtin_ctz(unsigned(mask)) / 2 : 8;
+                d += run;
+                i += run;
+                if (run)
+                    afterNonBlank = d;
+                if (run < 8)
+                    break;
+            }
+            if (i >= n)
+                break;
+#endif
             char16_t c = src[i];
             if (c > u' ' && c != u'-') {
                 *d++ = c;
