@@ -242,9 +242,15 @@ void TfrmMIBBrowserMainUI::FormCreate()
     SetRightPanelWidth(width);
 
     TDbSettings settings;
-    FStarted = ConnectToDb(
-        settings, DatabaseManager(), [](const QString& message) { ShowError(message); },
-        [this](QString& connStr) { return EditDbRegistration(connStr, this); });
+    try {
+        FStarted = ConnectToDb(
+            settings, DatabaseManager(), [](const QString& message) { ShowError(message); },
+            [this](QString& connStr) { return EditDbRegistration(connStr, this); });
+    } catch (const Exception& e) {
+        // A qor.ini value that does not decipher: the program cannot know its database and ends, saying why.
+        ShowException(e.Message());
+        FStarted = false;
+    }
     if (!FStarted) {
         QCoreApplication::exit(1);
         return;

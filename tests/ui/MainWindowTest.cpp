@@ -59,6 +59,14 @@ private slots:
         QCOMPARE(w->pcMain->currentIndex(), 0);
     }
 
+    void DamagedIniValue_ShowsTheCipherErrorAndDoesNotStart()
+    {
+        WriteDbIniValue(QStringLiteral("DB"), QStringLiteral("Params"), QStringLiteral("not!base64"));
+        QVERIFY(!H.Start());
+        QCOMPARE(TDialogHooks::ShownTexts(), QStringList{QStringLiteral("Invalid Base64 Character")});
+        H.Window.reset();
+    }
+
     void Frame_HasTheNamedControlsActionsAndMenus()
     {
         TfrmMIBBrowserMainUI* w = H.Start();
