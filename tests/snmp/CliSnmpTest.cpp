@@ -1,5 +1,6 @@
 // avezuro-cli get|next|bulk|table end to end: the program run as a process against the test agent and the
 // scripted responder, checked by output bytes, messages and exit codes.
+#include "AgentTestSuite.h"
 #include "SnmpClient.h"
 #include "SnmpTestUtil.h"
 #include "SnmpdFixture.h"
@@ -35,30 +36,8 @@ TCliRun RunCli(const QStringList& args)
     return run;
 }
 
-class CliAgentTest : public testing::Test {
+class CliAgentTest : public TAgentTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        Agent() = std::make_unique<TSnmpdAgent>();
-        if (!Agent()->Start(&StartError()))
-            Agent().reset();
-    }
-    static void TearDownTestSuite() { Agent().reset(); }
-    static std::unique_ptr<TSnmpdAgent>& Agent()
-    {
-        static std::unique_ptr<TSnmpdAgent> agent;
-        return agent;
-    }
-    static QString& StartError()
-    {
-        static QString error;
-        return error;
-    }
-    void SetUp() override
-    {
-        if (!Agent())
-            GTEST_SKIP() << StartError().toStdString();
-    }
     QString Port() const { return QString::number(Agent()->Port()); }
 };
 

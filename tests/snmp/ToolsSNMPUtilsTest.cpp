@@ -1,6 +1,7 @@
 // Browser queries: value forms and OID order (tables), every path against the scripted responder, and Get, Get
 // next, the bulk window, Get table and the end-of-MIB echo against a real net-snmp agent.
 #include "ToolsSNMPUtils.h"
+#include "AgentTestSuite.h"
 #include "BerCodec.h"
 #include "SnmpTestUtil.h"
 #include "SnmpdFixture.h"
@@ -426,31 +427,8 @@ TEST_F(QueryScriptTest, TableLaterStepFailureIsFalseWithoutException)
 
 // ---- Against a real agent ----
 
-class QueryAgentTest : public testing::Test {
+class QueryAgentTest : public TAgentTestSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        Agent() = std::make_unique<TSnmpdAgent>();
-        if (!Agent()->Start(&StartError()))
-            Agent().reset();
-    }
-    static void TearDownTestSuite() { Agent().reset(); }
-    static std::unique_ptr<TSnmpdAgent>& Agent()
-    {
-        static std::unique_ptr<TSnmpdAgent> agent;
-        return agent;
-    }
-    static QString& StartError()
-    {
-        static QString error;
-        return error;
-    }
-
-    void SetUp() override
-    {
-        if (!Agent())
-            GTEST_SKIP() << StartError().toStdString();
-    }
     void TearDown() override { SetQueryTimeout(5000); }
 
     QByteArray Port() const { return Agent()->PortText(); }

@@ -3,6 +3,7 @@
 #include "DbManager.h"
 #include "DbSNMPProfiles.h"
 #include "DbTools.h"
+#include "ProfileEditorTestKit.h"
 #include "QorEditSNMPProfilesUI.h"
 #include "TempDatabase.h"
 #include "UiDialogs.h"
@@ -19,22 +20,6 @@
 
 namespace {
 
-template <class T> T* Control(QWidget* dialog, const char* name)
-{
-    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!control)
-        qFatal("control %s not found", name);
-    return control;
-}
-
-QStringList Captions(TfrmEditSNMPProfilesUI* d)
-{
-    QStringList captions;
-    for (int i = 0; i < d->lvProfiles->topLevelItemCount(); ++i)
-        captions << d->lvProfiles->topLevelItem(i)->text(0);
-    return captions;
-}
-
 void ClickRow(TfrmEditSNMPProfilesUI* d, const QString& caption)
 {
     const QList<QTreeWidgetItem*> found = d->lvProfiles->findItems(caption, Qt::MatchExactly);
@@ -44,38 +29,11 @@ void ClickRow(TfrmEditSNMPProfilesUI* d, const QString& caption)
     QCOMPARE(d->SelectedProfile()->Name, caption);
 }
 
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QCOMPARE(edit->text(), text);
-}
-
 void Click(QWidget* d, const char* button)
 {
     QTest::mouseClick(Control<QPushButton>(d, button), Qt::LeftButton);
 }
 
-// Runs action on the profile editor once it shows modally and is active; Cancel if it is still open after.
-void WhenShown(std::function<void(TfrmEditSNMPProfilesUI*)> action)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll] {
-        auto* dialog = qobject_cast<TfrmEditSNMPProfilesUI*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible() && dialog->isActiveWindow()) {
-            action(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        } else {
-            QTimer::singleShot(10, *poll);
-        }
-    };
-    QTimer::singleShot(0, *poll);
-}
-
-// The profiles as the main window sees them: ID, owner, name, version, community, user name, password.
 QStringList Describe(const TSNMPProfiles& profiles)
 {
     QStringList lines;

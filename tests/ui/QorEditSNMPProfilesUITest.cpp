@@ -4,6 +4,7 @@
 #include "DbManager.h"
 #include "DbTools.h"
 #include "MIBBrowserAboutUI.h"
+#include "ProfileEditorTestKit.h"
 #include "TempDatabase.h"
 #include "UiDialogs.h"
 
@@ -95,22 +96,6 @@ const TSNMPProfile* ProfileByID(const TSNMPProfiles& profiles, qint32 id)
     return nullptr;
 }
 
-template <class T> T* Control(QWidget* dialog, const char* name)
-{
-    T* control = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!control)
-        qFatal("control %s not found", name);
-    return control;
-}
-
-QStringList Captions(TfrmEditSNMPProfilesUI* d)
-{
-    QStringList captions;
-    for (int i = 0; i < d->lvProfiles->topLevelItemCount(); ++i)
-        captions << d->lvProfiles->topLevelItem(i)->text(0);
-    return captions;
-}
-
 QString SelectedCaption(TfrmEditSNMPProfilesUI* d)
 {
     const QList<QTreeWidgetItem*> rows = d->lvProfiles->selectedItems();
@@ -151,42 +136,9 @@ void ClickRow(TfrmEditSNMPProfilesUI* d, int row)
     QCOMPARE(SelectedCaption(d), item->text(0));
 }
 
-void FocusOn(QWidget* widget)
-{
-    widget->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(widget->hasFocus());
-}
-
-// Replaces the text of a field the way a user does: into the field, select everything, type.
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    FocusOn(edit);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QCOMPARE(edit->text(), text);
-}
-
 void Click(QWidget* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Runs action on the profile editor once it shows modally and is active; closes it with Cancel if the action
-// left it open (for example after a failed check), so the test never hangs in exec().
-void WhenShown(std::function<void(TfrmEditSNMPProfilesUI*)> action)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, poll] {
-        auto* dialog = qobject_cast<TfrmEditSNMPProfilesUI*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible() && dialog->isActiveWindow()) {
-            action(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        } else {
-            QTimer::singleShot(10, *poll);
-        }
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 } // namespace
